@@ -1,0 +1,56 @@
+// MpvPlayer: one libmpv player drawing into a child window of a host window.
+#ifndef LUMERACK_MPV_MPV_PLAYER_H_
+#define LUMERACK_MPV_MPV_PLAYER_H_
+
+#include <mpv/client.h>
+#include <napi.h>
+
+#include "window.h"
+
+class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
+ public:
+  // Defines the class on `exports` and leaves the constructor reference with
+  // the environment.
+  static Napi::Object Init(Napi::Env env, Napi::Object exports);
+
+  explicit MpvPlayer(const Napi::CallbackInfo& info);
+  ~MpvPlayer() override;
+
+ private:
+  // What a queued notification holds instead of the player itself. The
+  // player cuts the link when it is destroyed; the thread-safe function's
+  // finaliser, which runs once no notification can be delivered any more,
+  // frees it. Only the JavaScript thread reads or writes it.
+  struct PlayerLink {
+    MpvPlayer* player;
+  };
+
+  Napi::Value Command(const Napi::CallbackInfo& info);
+  Napi::Value SetProperty(const Napi::CallbackInfo& info);
+  Napi::Value GetProperty(const Napi::CallbackInfo& info);
+  Napi::Value GetRawProperty(const Napi::CallbackInfo& info);
+  Napi::Value Attach(const Napi::CallbackInfo& info);
+  Napi::Value Resize(const Napi::CallbackInfo& info);
+
+  // libmpv's wake-up callback, on one of libmpv's threads: posts one
+  // notification and nothing else.
+  static void OnMpvWakeup(void* context);
+  // A notification's body, on the JavaScript thread.
+  static void DeliverNotification(PlayerLink* link, Napi::Env env,
+                                  Napi::Function onEvent);
+  void DrainMpvEvents(Napi::Env env, Napi::Function onEvent);
+  // The thread-safe function's finaliser.
+  static void OnEventFunctionClosed(Napi::Env env, PlayerLink* link,
+                                    void* context);
+  void ForgetEventFunction();
+
+  mpv_handle* mpv_;
+  Napi::ThreadSafeFunction tsfn_;
+  HWND hwnd_;
+  HWND parentHwnd_;
+  PlayerLink* link_;
+  // libmpv initialises a handle once and aborts the process when asked again.
+  bool initialized_;
+};
+
+#endif  // LUMERACK_MPV_MPV_PLAYER_H_
