@@ -1,0 +1,136 @@
+'use strict';
+// Creating and collecting players against the real libmpv: every live mpv
+// handle owns one libmpv core thread, so the thread list shows what exists.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const addon = require('./support/addon');
+const { collect, collectUntil } = require('./support/gc');
+const { mpvCoreThreads } = require('./support/threads');
+
+const { MpvPlayer } = addon.load();
+const onEvent = () => {};
+
+test('a new player holds a created mpv handle and calls nothing', () => {
+  const before = mpvCoreThreads();
+  let calls = 0;
+  const player = new MpvPlayer({ onEvent() { calls++; } }, 1, 2);
+  assert.ok(player instanceof MpvPlayer);
+  assert.equal(mpvCoreThreads(), before + 1);
+  // Not initialised yet: libmpv answers property reads with an error.
+  assert.equal(player.getProperty('idle-active'), null);
+  assert.equal(calls, 0);
+});
+
+test('a failed construction throws from new and destroys what it made', () => {
+  const throwing = { get onEvent() { throw new RangeError('getter says no'); } };
+  const proxy = new Proxy({}, { get() { throw new SyntaxError('trap says no'); } });
+  const cases = [
+    { label: 'no argument', args: [], error: TypeError },
+    { label: 'undefined', args: [undefined], error: TypeError },
+    { label: 'null', args: [null], error: TypeError },
+    { label: 'no onEvent', args: [{}], error: Error },
+    { label: 'a string onEvent', args: [{ onEvent: 'not a function' }], error: Error },
+    { label: 'a number', args: [5], error: Error },
+    { label: 'a throwing getter', args: [throwing], error: RangeError, message: 'getter says no' },
+    { label: 'a throwing proxy', args: [proxy], error: SyntaxError, message: 'trap says no' },
+  ];
+  const before = mpvCoreThreads();
+  for (const { label, args, error, message } of cases) {
+    assert.throws(() => new MpvPlayer(...args), (e) => {
+      assert.equal(e.constructor, error, label);
+      if (error === Error) assert.ok(!(e instanceof TypeError), `${label} throws a plain Error`);
+      if (message) assert.equal(e.message, message, label);
+      return true;
+    });
+    assert.equal(mpvCoreThreads(), before, `${label} leaves no mpv handle behind`);
+  }
+});
+
+test('onEvent is read once, through getters and from functions as options', () => {
+  let reads = 0;
+  const options = { get onEvent() { reads++; return onEvent; } };
+  new MpvPlayer(options);
+  assert.equal(reads, 1);
+
+  const inherited = Object.create({ onEvent });
+  assert.ok(new MpvPlayer(inherited) instanceof MpvPlayer, 'an inherited onEvent counts');
+
+  const fn = () => {};
+  fn.onEvent = onEvent;
+  assert.ok(new MpvPlayer(fn) instanceof MpvPlayer, 'a function is used like any object');
+});
+
+test('a subclass constructs players the same way', () => {
+  class Player extends MpvPlayer {
+    constructor() {
+      super({ onEvent });
+      this.extra = true;
+    }
+  }
+  const player = new Player();
+  assert.ok(player instanceof MpvPlayer);
+  assert.equal(player.extra, true);
+  assert.equal(player.setProperty('volume', '50'), 0, 'the handle takes options');
+  assert.throws(() => Player.call({}), TypeError);
+});
+
+test('a collected player terminates its mpv handle', async () => {
+  await collect();
+  const before = mpvCoreThreads();
+  (() => {
+    for (let i = 0; i < 5; i++) new MpvPlayer({ onEvent });
+  })();
+  assert.equal(mpvCoreThreads(), before + 5);
+  assert.ok(await collectUntil(() => mpvCoreThreads() === before), 'every handle was terminated');
+});
+
+// A live player's thread-safe function keeps the event loop running. The
+// script arms an unreferenced timer: it can only fire while something else
+// keeps the loop alive.
+function runScript(source) {
+  const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
+    encoding: 'utf8',
+    timeout: 60_000,
+    env: { ...process.env, ADDON: addon.addonPath() },
+  });
+  return { status: result.status, stdout: result.stdout.trim(), stderr: result.stderr };
+}
+
+test('the event loop stays alive exactly while a player lives', () => {
+  const alive = runScript(`
+    const { MpvPlayer } = require(process.env.ADDON);
+    globalThis.player = new MpvPlayer({ onEvent() {} });
+    setTimeout(() => { console.log('kept alive'); process.exit(0); }, 50).unref();
+  `);
+  assert.equal(alive.stdout, 'kept alive', alive.stderr);
+
+  const released = runScript(`
+    const { MpvPlayer } = require(process.env.ADDON);
+    let player = new MpvPlayer({ onEvent() {} });
+    setTimeout(() => { player = null; gc(); setImmediate(gc); }, 10);
+    process.on('exit', (code) => console.log('exited', code));
+  `);
+  assert.deepEqual([released.status, released.stdout], [0, 'exited 0'], released.stderr);
+
+  const failed = runScript(`
+    const { MpvPlayer } = require(process.env.ADDON);
+    try { new MpvPlayer({}); } catch { console.log('threw'); }
+    setTimeout(() => console.log('kept alive'), 2000).unref();
+  `);
+  assert.deepEqual([failed.status, failed.stdout], [0, 'threw'], 'a failed construction holds no loop');
+});
+
+test('players live in worker threads and die with them', () => {
+  const result = runScript(`
+    const { Worker } = require('node:worker_threads');
+    const source = 'const { MpvPlayer } = require(process.env.ADDON);' +
+      'globalThis.players = [new MpvPlayer({ onEvent() {} }), new MpvPlayer({ onEvent() {} })];' +
+      'require("node:worker_threads").parentPort.postMessage(typeof MpvPlayer);';
+    const workers = [0, 1, 2].map(() => new Worker(source, { eval: true }));
+    Promise.all(workers.map((w) => new Promise((resolve) => w.once('message', resolve))))
+      .then((kinds) => Promise.all(workers.map((w) => w.terminate())).then(() => kinds))
+      .then((kinds) => { console.log(kinds.join(',')); process.exitCode = 7; });
+  `);
+  assert.deepEqual([result.status, result.stdout], [7, 'function,function,function'], result.stderr);
+});
