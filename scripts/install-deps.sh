@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The Debian packages that building, the demo and the tests need.
+# Run as root, or it uses sudo.
+set -euo pipefail
+packages=(
+  cmake g++ make pkg-config binutils   # the add-on's build, readelf for its symbol table
+  libmpv-dev libxcb1-dev               # libmpv and XCB
+  xvfb                                 # a display for tests and the headless demo
+  ffmpeg                               # ffprobe, and media files made on the spot
+)
+# Node.js 18 or newer; Debian's own only where the machine has none.
+command -v node >/dev/null || packages+=(nodejs npm)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${packages[@]}"
