@@ -27,11 +27,14 @@ function run(command, args, env = process.env) {
   return result.status ?? 1;
 }
 
+// configure, then build: cmake-js compile would keep an older cache's options.
 function build({ buildDir, sanitize }) {
   const cmakeJs = path.join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js');
-  const args = [cmakeJs, 'compile', '--out', buildDir, '--CDLUMERACK_TESTS=ON'];
-  if (sanitize) args.push('--CDLUMERACK_SANITIZE=ON', '--config', 'RelWithDebInfo');
-  return run(process.execPath, args);
+  const common = ['--out', buildDir];
+  if (sanitize) common.push('--config', 'RelWithDebInfo');
+  const configure = [cmakeJs, 'configure', ...common, '--CDLUMERACK_TESTS=ON', `--CDLUMERACK_SANITIZE=${sanitize ? 'ON' : 'OFF'}`];
+  if (run(process.execPath, configure) !== 0) return 1;
+  return run(process.execPath, [cmakeJs, 'build', ...common]);
 }
 
 function defaultTestFiles() {

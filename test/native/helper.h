@@ -1,0 +1,27 @@
+// Internal interface of the test helper add-on: one Init function per part,
+// so each platform's window code lives in a file of its own.
+#ifndef LUMERACK_TEST_HELPER_H
+#define LUMERACK_TEST_HELPER_H
+
+#ifndef NAPI_VERSION
+#define NAPI_VERSION 8
+#endif
+#ifndef NAPI_DISABLE_CPP_EXCEPTIONS
+#define NAPI_DISABLE_CPP_EXCEPTIONS
+#endif
+#include <napi.h>
+
+namespace lumerack_test {
+
+// loadDouble, the wrappers of the double's lmd_* control functions and the
+// probe* functions that call the double's mpv_* functions directly
+// (helper_double.cc).
+void InitDouble(Napi::Env env, Napi::Object exports);
+
+// Host window creation and inspection for the platform: helper_x11.cc on
+// Linux, helper_win32.cc on Windows.
+void InitWindowing(Napi::Env env, Napi::Object exports);
+
+}  // namespace lumerack_test
+
+#endif

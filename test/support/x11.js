@@ -1,0 +1,59 @@
+'use strict';
+// Host windows for the add-on, on the test X display, through the test
+// helper add-on (XCB, a connection of its own).
+//
+// This module also owns the paths of the test binaries and the loading of
+// the helper: it has no side effects, so tests against the real libmpv can
+// use it without pulling in the libmpv double (which ./double.js loads).
+const path = require('node:path');
+const { buildDirectory } = require('./addon');
+
+// The test binaries of one build: the helper add-on and the libmpv double
+// (libmpv.so.2 on Linux, libmpv-2.dll on Windows).
+function testBinaries(buildDir = buildDirectory()) {
+  const testDir = path.join(buildDir, 'test');
+  const doubleName = process.platform === 'win32' ? 'libmpv-2.dll' : 'libmpv.so.2';
+  return { helper: path.join(testDir, 'test_helper.node'), double: path.join(testDir, 'double', doubleName) };
+}
+
+let loadedHelper = null;
+function helper() {
+  if (!loadedHelper) loadedHelper = require(testBinaries().helper);
+  return loadedHelper;
+}
+
+// What the add-on takes as the host window: the id as 8 bytes, little-endian.
+function hostHandle(id) {
+  const buffer = Buffer.alloc(8);
+  buffer.writeBigUInt64LE(BigInt(id));
+  return buffer;
+}
+
+// 0xRRGGBB of one pixel of a pixels() result.
+function pixelAt(image, x, y) {
+  const i = (y * image.width + x) * 4;
+  return (image.data[i] << 16) | (image.data[i + 1] << 8) | image.data[i + 2];
+}
+
+module.exports = {
+  testBinaries,
+  helper,
+  hostHandle,
+  pixelAt,
+  // True when an X server answers (tests skip their X11 cases otherwise).
+  available: () => Boolean(process.env.DISPLAY) && helper().sync(),
+  // A mapped top-level window with background 0xRRGGBB and the style in
+  // _LUMERACK_WINDOW_STYLE; returns its id.
+  createHostWindow: (width = 320, height = 240, style = 0, colour = 0x000000) =>
+    helper().createHostWindow(width, height, style, colour),
+  destroyWindow: (id) => helper().destroyWindow(id),
+  exists: (id) => helper().exists(id),
+  children: (id) => helper().children(id),
+  geometry: (id) => helper().geometry(id),
+  mapped: (id) => helper().mapped(id),
+  style: (id) => helper().style(id),
+  setStyle: (id, style) => helper().setStyle(id, style),
+  wmClass: (id) => helper().wmClass(id),
+  pixels: (id, x, y, width, height) => helper().pixels(id, x, y, width, height),
+  sync: () => helper().sync(),
+};

@@ -1,0 +1,215 @@
+'use strict';
+// attach, resize and real playback: the real libmpv drawing into real X11
+// windows on the test display.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const path = require('node:path');
+const addon = require('./support/addon');
+const x11 = require('./support/x11');
+const { waitFor, attachedPlayer, makeMedia, probe } = require('./support/playback');
+const { collect } = require('./support/gc');
+
+const { MpvPlayer } = addon.load();
+const skip = !x11.available() && 'needs an X display (npm test starts Xvfb)';
+
+// Live players keep the process alive: collect them once every test is done.
+// onEvent is held strongly, so it must not reach its player: a handler made
+// inside a test would share the test's scope, player included.
+test.after(() => collect());
+const onEvent = () => {};
+
+const CHILD_STYLE = 0x54000000; // WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS
+const WS_CLIPCHILDREN = 0x02000000;
+const HOST_STYLE = 0x14cf0000; // an overlapped, visible top-level window
+
+function onlyChild(hostId) {
+  const children = x11.children(hostId);
+  assert.equal(children.length, 1, 'one child window');
+  return children[0];
+}
+
+test('attach makes a visible "Static" child window over the rectangle', { skip }, () => {
+  const cases = [
+    { rect: [], expected: { x: 0, y: 0, width: 640, height: 480 } },
+    { rect: [10, 20], expected: { x: 10, y: 20, width: 640, height: 480 } },
+    { rect: [10, 20, 800], expected: { x: 10, y: 20, width: 800, height: 480 } },
+    { rect: [10.7, -3.2, 800, 600], expected: { x: 10, y: -3, width: 800, height: 600 } },
+  ];
+  for (const { rect, expected } of cases) {
+    const label = `attach(handle${rect.map((v) => `, ${v}`).join('')})`;
+    const { attached, hostId } = attachedPlayer(MpvPlayer, { host: { width: 900, height: 700, style: HOST_STYLE }, rect });
+    assert.equal(attached, true, label);
+    const child = onlyChild(hostId);
+    assert.deepEqual(x11.geometry(child), expected, label);
+    assert.equal(x11.style(child), CHILD_STYLE, label);
+    assert.equal(x11.wmClass(child), 'Static', label);
+    assert.equal(x11.mapped(child), true, label);
+    assert.equal(x11.style(hostId), HOST_STYLE | WS_CLIPCHILDREN, `${label}: the host gains WS_CLIPCHILDREN only`);
+  }
+});
+
+test('a rectangle value that is not a number throws after the work is done', { skip }, () => {
+  for (const bad of [undefined, '10', {}]) {
+    const hostId = x11.createHostWindow(900, 700);
+    const player = new MpvPlayer({ onEvent });
+    assert.throws(() => player.attach(x11.hostHandle(hostId), bad, 20, 800, 600), TypeError);
+    assert.deepEqual(x11.geometry(onlyChild(hostId)), { x: 0, y: 20, width: 800, height: 600 });
+    assert.equal(player.getProperty('keep-open'), 'yes', 'libmpv was initialised with the fixed options');
+  }
+});
+
+test('resize moves and sizes the child window', { skip }, () => {
+  const { player, hostId } = attachedPlayer(MpvPlayer, { rect: [0, 0, 100, 100] });
+  const child = onlyChild(hostId);
+  assert.equal(player.resize(30, 40, 200, 150), null);
+  assert.deepEqual(x11.geometry(child), { x: 30, y: 40, width: 200, height: 150 });
+  assert.equal(player.resize(1, 2, 3), null, 'fewer than four values');
+  assert.deepEqual(x11.geometry(child), { x: 30, y: 40, width: 200, height: 150 }, 'unchanged');
+  // X11 has no empty windows: the layer makes them 1 by 1.
+  player.resize(0, 0, -10, 0);
+  assert.deepEqual(x11.geometry(child), { x: 0, y: 0, width: 1, height: 1 });
+  assert.throws(() => player.resize(5, 'x', 50, 60), TypeError);
+  assert.deepEqual(x11.geometry(child), { x: 5, y: 0, width: 50, height: 60 }, 'the bad value counted as 0');
+});
+
+test('a handle that names no window gives false and leaves the player detached', { skip }, () => {
+  const stale = x11.createHostWindow(100, 100);
+  x11.destroyWindow(stale);
+  x11.sync();
+  const handles = {
+    'a destroyed window': x11.hostHandle(stale),
+    'a null handle': Buffer.alloc(8),
+    'a handle beyond 32 bits': Buffer.from([1, 0, 0, 0, 1, 0, 0, 0]),
+  };
+  for (const [label, handle] of Object.entries(handles)) {
+    const player = new MpvPlayer({ onEvent });
+    assert.equal(player.attach(handle, 0, 0, 50, 50), false, label);
+    assert.equal(player.resize(0, 0, 10, 10), null, label);
+    assert.equal(player.getProperty('idle-active'), null, `${label}: libmpv not initialised`);
+  }
+});
+
+test('a second attach moves the video to a new window and never initialises twice', { skip }, () => {
+  const { player, hostId, attached } = attachedPlayer(MpvPlayer, { rect: [0, 0, 100, 100] });
+  assert.equal(attached, true);
+  const first = onlyChild(hostId);
+  assert.equal(player.attach(x11.hostHandle(hostId), 10, 10, 60, 60), false);
+  const children = x11.children(hostId);
+  assert.equal(children.length, 2);
+  const second = children.find((id) => id !== first);
+  assert.equal(player.getProperty('wid'), String(second));
+  player.resize(20, 20, 30, 30);
+  assert.deepEqual(x11.geometry(second), { x: 20, y: 20, width: 30, height: 30 }, 'resize follows the new window');
+  assert.deepEqual(x11.geometry(first), { x: 0, y: 0, width: 100, height: 100 }, 'the old one stays put');
+  assert.equal(player.getProperty('idle-active'), 'yes', 'libmpv is still running');
+});
+
+test('after attach libmpv runs with the fixed options and the child as wid', { skip }, () => {
+  const { player, hostId } = attachedPlayer(MpvPlayer);
+  const expected = {
+    'keep-open': 'yes',
+    idle: 'yes',
+    osc: 'no',
+    vo: 'gpu-next',
+    'audio-spdif': 'ac3,eac3,dts,dts-hd,truehd',
+    'audio-exclusive': 'yes',
+    wid: String(onlyChild(hostId)),
+  };
+  const actual = Object.fromEntries(Object.keys(expected).map((name) => [name, player.getProperty(name)]));
+  assert.deepEqual(actual, expected);
+});
+
+// The host is magenta, the clip pure green: after the first frames the
+// child's rectangle is green and the rest of the host still magenta.
+test('video plays inside the child window and nowhere else', { skip }, async () => {
+  const MAGENTA = 0xff00ff;
+  const rect = { x: 50, y: 40, width: 200, height: 150 };
+  const { player, hostId, events } = attachedPlayer(MpvPlayer, {
+    host: { width: 400, height: 300, colour: MAGENTA },
+    rect: [rect.x, rect.y, rect.width, rect.height],
+  });
+  assert.equal(player.command('loadfile', 'av://lavfi:color=c=0x00ff00:s=320x240:r=25:d=60'), 0);
+  await waitFor(() => events.count > 0, { what: 'onEvent' });
+
+  const isGreen = (rgb) => ((rgb >> 8) & 0xff) > 180 && (rgb >> 16) < 70 && (rgb & 0xff) < 70;
+  const inside = [[rect.x + 2, rect.y + 2], [rect.x + rect.width / 2, rect.y + rect.height / 2], [rect.x + rect.width - 3, rect.y + rect.height - 3]];
+  const outside = [[rect.x - 3, rect.y + 10], [rect.x + rect.width + 2, rect.y + 10], [10, 10], [390, 290], [rect.x + 10, rect.y + rect.height + 2]];
+  // The first frames may still be on their way: wait for a whole one.
+  const image = await waitFor(() => {
+    const shot = x11.pixels(hostId, 0, 0, 400, 300);
+    return shot && inside.every(([x, y]) => isGreen(x11.pixelAt(shot, x, y))) && shot;
+  }, { what: 'green video pixels over the whole rectangle' });
+  for (const [x, y] of outside) assert.equal(x11.pixelAt(image, x, y).toString(16), MAGENTA.toString(16), `host at ${x},${y}`);
+  assert.notEqual(player.getProperty('time-pos'), null);
+});
+
+test('duration and size of generated files match ffprobe', { skip }, async (t) => {
+  const media = makeMedia([
+    { name: 'h264.mp4', args: ['-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=25:d=2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'] },
+    { name: 'vp8.webm', args: ['-f', 'lavfi', '-i', 'testsrc2=s=176x144:r=30:d=1.5', '-c:v', 'libvpx'] },
+    { name: 'ffv1-with-sound.mkv', args: ['-f', 'lavfi', '-i', 'testsrc2=s=64x48:r=10:d=3', '-f', 'lavfi', '-i', 'sine=d=3', '-c:v', 'ffv1', '-shortest'] },
+  ]);
+  t.after(media.remove);
+  const { player } = attachedPlayer(MpvPlayer);
+  player.setProperty('pause', 'yes');
+  for (const file of media.files) {
+    const expected = probe(file);
+    assert.equal(player.command('loadfile', file), 0);
+    await waitFor(() => player.getProperty('path') === file && player.getProperty('width'), { what: `${file} to load` });
+    const duration = Number(await waitFor(() => player.getProperty('duration'), { what: 'duration' }));
+    assert.equal(Number(player.getProperty('width')), expected.width, path.basename(file));
+    assert.equal(Number(player.getProperty('height')), expected.height, path.basename(file));
+    assert.ok(Math.abs(duration - expected.duration) < 0.05, `${path.basename(file)}: ${duration} vs ${expected.duration}`);
+  }
+});
+
+// Children of their own: these end the whole process when they go wrong.
+function runChild(source) {
+  const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
+    encoding: 'utf8',
+    timeout: 90_000,
+    env: { ...process.env, SUPPORT: path.join(__dirname, 'support') },
+  });
+  return { status: result.status, signal: result.signal, stdout: result.stdout.trim(), stderr: result.stderr };
+}
+
+const PLAY_UNTIL_FIRST_FRAME = `
+  const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
+  const { attachedPlayer, waitFor } = require(process.env.SUPPORT + '/playback');
+  async function playing() {
+    const session = attachedPlayer(MpvPlayer);
+    session.player.command('loadfile', 'av://lavfi:testsrc2=s=320x240:r=25:d=60');
+    await waitFor(() => Number(session.player.getProperty('time-pos')) > 0.2, { what: 'playback' });
+    return session;
+  }
+`;
+
+test('a playing player can be collected and the host lives on', { skip }, () => {
+  const result = runChild(`${PLAY_UNTIL_FIRST_FRAME}
+    (async () => {
+      let session = await playing();
+      const hostId = session.hostId;
+      session = null;
+      for (let i = 0; i < 20; i++) { gc(); await new Promise((r) => setImmediate(r)); }
+      const x11 = require(process.env.SUPPORT + '/x11');
+      console.log('alive', x11.children(hostId).length);
+    })();
+  `);
+  assert.deepEqual([result.status, result.signal, result.stdout], [0, null, 'alive 0'], result.stderr);
+});
+
+test('terminating a worker that holds a playing player leaves the host alive', { skip }, () => {
+  const result = runChild(`
+    const { Worker } = require('node:worker_threads');
+    const worker = new Worker(${JSON.stringify(PLAY_UNTIL_FIRST_FRAME)} +
+      'playing().then((s) => { globalThis.session = s; require("node:worker_threads").parentPort.postMessage("playing"); });',
+      { eval: true });
+    worker.once('message', async () => {
+      await worker.terminate();
+      console.log('alive');
+      process.exitCode = 3;
+    });
+  `);
+  assert.deepEqual([result.status, result.signal, result.stdout], [3, null, 'alive'], result.stderr);
+});
