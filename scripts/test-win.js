@@ -1,0 +1,112 @@
+'use strict';
+// npm run test:win: cross-builds the Windows add-on with the libmpv double and
+// the test helper, then runs the tests in a Windows node.exe under Wine.
+//
+//   node scripts/test-win.js [--no-build] [--build-dir DIR] [--node-version V] [test files...]
+//
+// Without test files it runs the tests of test/ that use the libmpv double
+// (those that require ./support/double) and all of test/win32/ (Windows
+// only). Tests against the real libmpv have none to run against here: Debian
+// has no Windows libmpv, and the double is not put on PATH, so an add-on
+// loaded before test/support/double.js fails to load ("Module not found")
+// rather than binding the double unnoticed. --build-dir points the tests at
+// another build of the .node files (LUMERACK_TEST_BUILD). Exits with
+// node.exe's status.
+const fs = require('node:fs');
+const path = require('node:path');
+const { ensureDisplay } = require('./display');
+const buildWin = require('./build-win');
+const wineEnv = require('./wine-env');
+
+const root = path.resolve(__dirname, '..');
+
+function parseArguments(argv) {
+  const options = { build: true, buildDir: buildWin.layout.outputDir, nodeVersion: wineEnv.DEFAULT_NODE_VERSION, files: [] };
+  for (let i = 0; i < argv.length; i++) {
+    if (argv[i] === '--no-build') options.build = false;
+    else if (argv[i] === '--build-dir') options.buildDir = path.resolve(argv[++i]);
+    else if (argv[i] === '--node-version') options.nodeVersion = argv[++i];
+    else options.files.push(argv[i]);
+  }
+  return options;
+}
+
+function testFilesIn(dir) {
+  const full = path.join(root, dir);
+  if (!fs.existsSync(full)) return [];
+  return fs.readdirSync(full).filter((name) => name.endsWith('.test.js')).sort().map((name) => `${dir}/${name}`);
+}
+
+function usesDouble(file) {
+  return /require\(['"]\.\/support\/double(\.js)?['"]\)/.test(fs.readFileSync(path.join(root, file), 'utf8'));
+}
+
+function defaultTestFiles() {
+  return [...testFilesIn('test').filter(usesDouble), ...testFilesIn('test/win32')];
+}
+
+// Windows programs see Unix paths through drive Z:.
+function windowsTestFile(file) {
+  return path.isAbsolute(file) ? wineEnv.toWindowsPath(file) : file.replace(/\//g, '\\');
+}
+
+function seconds(since) {
+  return (Number(process.hrtime.bigint() - since) / 1e9).toFixed(1);
+}
+
+async function main() {
+  const options = parseArguments(process.argv.slice(2));
+  wineEnv.checkWineInstalled();
+  if (options.build) buildWin.build({ tests: true });
+
+  const files = options.files.length > 0 ? options.files : defaultTestFiles();
+  if (files.length === 0) throw new Error('no test files');
+
+  const nodeExe = wineEnv.ensureNodeExe(options.nodeVersion);
+  const host = wineEnv.ensureRenamedHost(nodeExe);
+  const display = await ensureDisplay();
+  let server = null;
+  const cleanUp = () => {
+    if (server) server.stop();
+    display.stop();
+  };
+  // Interrupted while node.exe runs, the run ends it through the server,
+  // still prints what it wrote, and stops Xvfb on the way out.
+  let interruptedBy = 0;
+  for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15]]) {
+    process.once(signal, () => {
+      interruptedBy = number;
+      if (server) {
+        server.stop();
+      } else {
+        cleanUp();
+        process.exit(128 + number);
+      }
+    });
+  }
+  try {
+    const env = wineEnv.wineEnvironment({
+      prefix: wineEnv.winePaths().prefix,
+      display: display.display,
+      extra: { LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(options.buildDir) },
+    });
+    const prefix = wineEnv.ensurePrefix(env);
+    if (prefix.created) console.log(`wine prefix created in ${prefix.seconds.toFixed(1)} s`);
+    server = wineEnv.startWineserver(env);
+
+    const started = process.hrtime.bigint();
+    const status = await wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', ...files.map(windowsTestFile)], { env, label: 'node-test' });
+    console.log(`node.exe --test under Wine: exit ${status} after ${seconds(started)} s`);
+    return interruptedBy ? 128 + interruptedBy : status;
+  } finally {
+    cleanUp();
+  }
+}
+
+main().then(
+  (status) => process.exit(status),
+  (error) => {
+    console.error(error.message);
+    process.exit(1);
+  },
+);
