@@ -1,7 +1,14 @@
-// Module entry: registers MpvPlayer with every environment that loads us.
+// Module entry: registers MpvPlayer with every environment that loads us,
+// and on Windows binds our Node-API imports to whichever module of the host
+// process provides them.
 #include <napi.h>
 
 #include "mpv_player.h"
+
+#ifdef _WIN32
+#include <delayimp.h>
+#include <string.h>
+#endif
 
 namespace {
 
@@ -9,6 +16,29 @@ Napi::Object InitModule(Napi::Env env, Napi::Object exports) {
   return MpvPlayer::Init(env, exports);
 }
 
+#ifdef _WIN32
+// Every Node-API function is imported from "node.exe" with delayed binding.
+// The host that really provides them may be node.exe under another name
+// (electron.exe, an app's own executable) or a libnode.dll that it embeds:
+// answer the helper with that module instead of letting it load a file.
+FARPROC WINAPI ResolveHostModule(unsigned notification, PDelayLoadInfo info) {
+  if (notification != dliNotePreLoadLibrary) return nullptr;
+  if (_stricmp(info->szDll, "node.exe") != 0) return nullptr;
+  // Looked up, never loaded.
+  HMODULE host = GetModuleHandleA("libnode.dll");
+  if (host == nullptr) host = GetModuleHandleA(nullptr);
+  return reinterpret_cast<FARPROC>(host);
+}
+#endif
+
 }  // namespace
+
+#ifdef _WIN32
+// mingw declares the hook variable without const (MSVC with it). It must be
+// defined in an object file linked directly, or mingw's null default wins.
+extern "C" {
+PfnDliHook __pfnDliNotifyHook2 = ResolveHostModule;
+}
+#endif
 
 NODE_API_MODULE(lumerack_mpv, InitModule)

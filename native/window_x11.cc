@@ -68,10 +68,14 @@ xcb_connection_t* Xcb() {
   return xcb;
 }
 
-// Nothing selects events on our windows, so the queue only ever holds the
-// errors of requests that were not checked: drop them, or they pile up.
-void FlushAndDropErrors(xcb_connection_t* xcb) {
-  xcb_flush(xcb);
+// Win32's window calls have taken effect when they return; other clients
+// (the video output, the host) see the change at once. X11 requests go out
+// asynchronously and other connections race them, so finish each call with
+// a round trip. By then every error of its requests has arrived too: nothing
+// selects events on our windows, so the queue holds only those errors, and
+// they are dropped here instead of piling up.
+void Finish(xcb_connection_t* xcb) {
+  std::free(xcb_get_input_focus_reply(xcb, xcb_get_input_focus(xcb), nullptr));
   while (xcb_generic_event_t* event = xcb_poll_for_event(xcb)) {
     std::free(event);
   }
@@ -168,7 +172,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
   if (xcb == nullptr || id == XCB_WINDOW_NONE || index != GWL_STYLE) return 0;
   LONG previous = GetWindowLongA(window, index);
   WriteStyle(xcb, id, static_cast<uint32_t>(value));
-  FlushAndDropErrors(xcb);
+  Finish(xcb);
   return previous;
 }
 
@@ -197,7 +201,7 @@ HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName,
   WriteStyle(xcb, id, style);
   WriteClassAndName(xcb, id, className, windowName);
   if (style & WS_VISIBLE) xcb_map_window(xcb, id);
-  FlushAndDropErrors(xcb);
+  Finish(xcb);
   return ToHandle(id);
 }
 
@@ -224,7 +228,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width,
   if (mask != 0) xcb_configure_window(xcb, id, mask, values);
   if (flags & SWP_SHOWWINDOW) xcb_map_window(xcb, id);
   if (flags & SWP_HIDEWINDOW) xcb_unmap_window(xcb, id);
-  FlushAndDropErrors(xcb);
+  Finish(xcb);
   return 1;
 }
 
@@ -233,6 +237,6 @@ BOOL DestroyWindow(HWND window) {
   xcb_window_t id = ToWindowId(window);
   if (xcb == nullptr || id == XCB_WINDOW_NONE) return 0;
   xcb_destroy_window(xcb, id);
-  FlushAndDropErrors(xcb);
+  Finish(xcb);
   return 1;
 }

@@ -82,7 +82,8 @@ test('a collected player terminates its mpv handle', async () => {
     for (let i = 0; i < 5; i++) new MpvPlayer({ onEvent });
   })();
   assert.equal(mpvCoreThreads(), before + 5);
-  assert.ok(await collectUntil(() => mpvCoreThreads() === before), 'every handle was terminated');
+  // Players of earlier tests may still be collected meanwhile: at most `before` remain.
+  assert.ok(await collectUntil(() => mpvCoreThreads() <= before, 200), 'every handle was terminated');
 });
 
 // A live player's thread-safe function keeps the event loop running. The

@@ -213,3 +213,33 @@ test('terminating a worker that holds a playing player leaves the host alive', {
   `);
   assert.deepEqual([result.status, result.signal, result.stdout], [3, null, 'alive'], result.stderr);
 });
+
+test('libmpv answers commands and properties before and after attach', { skip }, () => {
+  const player = new MpvPlayer({ onEvent });
+  // A created, uninitialised handle: properties act as options.
+  const before = [
+    ['setProperty volume 50', player.setProperty('volume', '50'), 0],
+    ['setProperty time-pos 3', player.setProperty('time-pos', '3'), -10],
+    ['setProperty no-such-thing', player.setProperty('no-such-thing', 'x'), -8],
+    ['getProperty volume', player.getProperty('volume'), null],
+    ['command loadfile', player.command('loadfile', 'nothing.mp4'), -3],
+    ['command()', player.command(), -4],
+  ];
+  for (const [label, actual, expected] of before) assert.equal(actual, expected, `before attach: ${label}`);
+
+  assert.equal(player.attach(x11.hostHandle(x11.createHostWindow(100, 100))), true);
+  player.setProperty('ao', 'null');
+  const after = [
+    ['getProperty volume', player.getProperty('volume'), '50.000000'],
+    ['setProperty pause yes', player.setProperty('pause', 'yes'), 0],
+    ['getProperty pause', player.getProperty('pause'), 'yes'],
+    ['getRawProperty pause', player.getRawProperty('pause'), 'yes'],
+    ['an empty value', player.getProperty('glsl-shaders'), ''],
+    ['an unknown name', player.getProperty('no-such-thing'), null],
+    ['getRawProperty of an unknown name', player.getRawProperty('no-such-thing'), null],
+    ['command() still refused', player.command(), -4],
+    ['an unknown command', player.command('no-such-command'), -4],
+    ['command ignore', player.command('ignore'), 0],
+  ];
+  for (const [label, actual, expected] of after) assert.equal(actual, expected, `after attach: ${label}`);
+});

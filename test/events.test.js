@@ -1,0 +1,214 @@
+'use strict';
+// onEvent notifications: libmpv's wake-ups, from its own threads, become one
+// onEvent() call per drained burst on the JavaScript thread. libmpv is the
+// test double here, so that wake-ups and events can be made on demand.
+const double = require('./support/double');
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { setImmediate: nextTurn, setTimeout: sleep } = require('node:timers/promises');
+const { spawnSync } = require('node:child_process');
+const path = require('node:path');
+const addon = require('./support/addon');
+const host = require('./support/host_window');
+const { collect, collectUntil } = require('./support/gc');
+
+const { MpvPlayer } = addon.load();
+const { EVENT } = double;
+
+// A player attached to a host window, with its onEvent calls recorded.
+// The handler closes over `record` only, never over the player, so that
+// the player can be collected.
+function attachedPlayer() {
+  const record = { calls: [], insideMethod: false };
+  const player = new MpvPlayer({
+    onEvent(...args) {
+      record.calls.push({ args, self: this, insideMethod: record.insideMethod });
+    },
+  });
+  const h = double.lastHandle();
+  assert.equal(player.attach(host.handle(host.create(320, 240)), 0, 0, 100, 100), true);
+  return { player, h, record };
+}
+
+// Lets every queued notification run.
+async function settle() {
+  for (let i = 0; i < 5; i++) await nextTurn();
+}
+
+const waits = (h) => double.calls().filter((c) => c.fn === 'mpv_wait_event' && c.h === h);
+
+test.beforeEach(() => double.reset());
+test.after(() => collect());
+
+test('a burst of events and wake-ups gives one onEvent call with no arguments', async () => {
+  const { player, h, record } = attachedPlayer();
+  await settle(); // the wake-up that registration itself makes
+  double.clearCalls();
+
+  double.queueEvents(h, 5, EVENT.PROPERTY_CHANGE); // fires one wake-up
+  assert.equal(double.fireWakeups(h, 3, 1), 3, 'three more wake-ups from three threads');
+  assert.deepEqual(record.calls, [], 'nothing runs before the JavaScript thread is free');
+  await settle();
+
+  assert.equal(record.calls.length, 1);
+  assert.deepEqual(record.calls[0].args, []);
+  assert.equal(record.calls[0].self, undefined);
+  assert.equal(double.pendingEvents(h), 0);
+  // Four notifications: the first drains five events and the NONE after
+  // them, the other three each find the queue empty at once.
+  assert.deepEqual(waits(h).map((c) => c.ret), [...Array(5).fill(EVENT.PROPERTY_CHANGE), 0, 0, 0, 0]);
+  assert.ok(waits(h).every((c) => c.args[0] === 0 && c.thread === double.currentThread()), 'never waits, always on this thread');
+  assert.ok(player instanceof MpvPlayer); // alive to the end
+});
+
+test('a drain that finds no event calls nothing', async () => {
+  const { player, h, record } = attachedPlayer();
+  double.fireWakeups(h, 4, 10);
+  await settle();
+  assert.deepEqual(record.calls, []);
+  assert.ok(waits(h).length >= 1, 'the notifications did drain');
+  assert.ok(player instanceof MpvPlayer);
+});
+
+test('a drain takes every event queued before it, however many', async () => {
+  const { player, h, record } = attachedPlayer();
+  await settle();
+  double.queueEvents(h, 10_000, EVENT.PROPERTY_CHANGE);
+  await settle();
+  assert.equal(record.calls.length, 1);
+  assert.equal(double.pendingEvents(h), 0);
+  assert.ok(player instanceof MpvPlayer);
+});
+
+test('wake-ups during a libmpv call only post: onEvent runs after the method', async () => {
+  const { player, h, record } = attachedPlayer();
+  await settle();
+  double.queueEvents(h, 2, EVENT.PROPERTY_CHANGE);
+  double.wakeupsDuring('mpv_get_property', 4, 25);
+  record.insideMethod = true;
+  player.getProperty('pause');
+  record.insideMethod = false;
+  assert.deepEqual(record.calls, []);
+  await settle();
+  assert.equal(record.calls.length, 1);
+  assert.equal(record.calls[0].insideMethod, false);
+  assert.ok(double.callbackCount(h) >= 100, 'the hundred wake-ups did happen during the call');
+});
+
+test('every command that libmpv accepts is followed by an onEvent call', async () => {
+  const { player, h, record } = attachedPlayer();
+  await settle();
+  for (let i = 1; i <= 3; i++) {
+    assert.equal(player.command('loadfile', `clip${i}.mp4`), 0);
+    await settle();
+    assert.equal(record.calls.length, i, `after command ${i}`);
+  }
+  double.forceStatus('mpv_command_async', -4);
+  assert.equal(player.command('nonsense'), -4);
+  await settle();
+  assert.equal(record.calls.length, 3, 'a refused command makes no event');
+  assert.equal(double.pendingEvents(h), 0);
+});
+
+test('the function given at construction is the one called', async () => {
+  const calls = [];
+  const options = { onEvent: () => calls.push('original') };
+  const player = new MpvPlayer(options);
+  const h = double.lastHandle();
+  options.onEvent = () => calls.push('replacement');
+  player.attach(host.handle(host.create(64, 64)));
+  double.queueEvents(h, 1, EVENT.IDLE);
+  await settle();
+  assert.deepEqual(calls, ['original']);
+  assert.ok(player instanceof MpvPlayer);
+});
+
+test('no wake-up and no notification exists before attach', async () => {
+  let calls = 0;
+  const player = new MpvPlayer({ onEvent: () => calls++ });
+  const h = double.lastHandle();
+  double.queueEvents(h, 3, EVENT.IDLE);
+  await settle();
+  assert.equal(calls, 0);
+  assert.ok(player instanceof MpvPlayer);
+  assert.equal(double.pendingEvents(h), 3, 'nothing drained the queue');
+  assert.deepEqual(double.calls().filter((c) => c.fn === 'mpv_set_wakeup_callback'), []);
+});
+
+// libmpv may call the wake-up callback while mpv_terminate_destroy runs; the
+// player releases its thread-safe function only afterwards, so those
+// notifications arrive once the player has been freed. They must touch
+// neither the player nor libmpv (AddressSanitizer watches the first).
+test('notifications that arrive after their player was destroyed do nothing', async () => {
+  double.terminateWakeups(4, 25);
+  const handles = [];
+  (() => {
+    for (let i = 0; i < 20; i++) handles.push(attachedPlayer().h);
+  })();
+  assert.ok(await collectUntil(() => double.liveHandles() === 0), 'all players were collected');
+  await settle();
+  const calls = double.calls();
+  for (const h of handles) {
+    const end = calls.findIndex((c) => c.fn === 'mpv_terminate_destroy' && c.h === h);
+    assert.ok(end >= 0, `handle ${h} terminated`);
+    assert.deepEqual(calls.slice(end + 1).filter((c) => c.h === h), [], `no libmpv call for handle ${h} after it ended`);
+    assert.ok(double.callbackCount(h) >= 100, `handle ${h} woke up while it terminated`);
+  }
+});
+
+test('players destroyed while wake-ups stream in from eight threads', async () => {
+  (() => {
+    for (let i = 0; i < 10; i++) {
+      const { h } = attachedPlayer();
+      double.queueEvents(h, 3, EVENT.IDLE);
+      double.startStorm(h, 8);
+    }
+  })();
+  await sleep(5);
+  assert.ok(await collectUntil(() => double.liveHandles() === 0), 'all players were collected');
+  await settle();
+});
+
+// Children of their own: a fault here ends the process.
+function runChild(source) {
+  const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
+    encoding: 'utf8',
+    timeout: 60_000,
+    env: { ...process.env, SUPPORT: path.join(__dirname, 'support') },
+  });
+  return { status: result.status, signal: result.signal, stdout: result.stdout.trim(), stderr: result.stderr };
+}
+
+const STORMING_PLAYERS = `
+  const double = require(process.env.SUPPORT + '/double');
+  const host = require(process.env.SUPPORT + '/host_window');
+  const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
+  function stormingPlayers(n) {
+    const players = [];
+    for (let i = 0; i < n; i++) {
+      const player = new MpvPlayer({ onEvent() {} });
+      player.attach(host.handle(host.create(64, 64)));
+      double.queueEvents(double.lastHandle(), 5, 11);
+      double.startStorm(double.lastHandle(), 4);
+      players.push(player);
+    }
+    return players;
+  }
+`;
+
+test('the host ends normally while wake-ups are in flight', () => {
+  const cases = {
+    'process.exit': `${STORMING_PLAYERS}
+      globalThis.players = stormingPlayers(4);
+      setTimeout(() => process.exit(5), 20);`,
+    'a terminated worker': `${STORMING_PLAYERS}
+      const { Worker } = require('node:worker_threads');
+      const worker = new Worker(${JSON.stringify(STORMING_PLAYERS)} +
+        'globalThis.players = stormingPlayers(4); require("node:worker_threads").parentPort.postMessage(1);', { eval: true });
+      worker.once('message', () => setTimeout(() => worker.terminate().then(() => { process.exitCode = 5; }), 20));`,
+  };
+  for (const [label, source] of Object.entries(cases)) {
+    const result = runChild(source);
+    assert.deepEqual([result.status, result.signal], [5, null], `${label}: ${result.stderr}`);
+  }
+});

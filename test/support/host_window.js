@@ -1,0 +1,21 @@
+'use strict';
+// Host windows for tests, on either platform: the test helper makes real
+// top-level windows (X11 on Linux, Win32 on Windows) and reads back what
+// the add-on did to them. Same names on both platforms.
+const x11 = require('./x11');
+
+module.exports = {
+  // A mapped top-level window; returns its id (an X11 window id or an HWND).
+  create: (width, height, style = 0, colour = 0) => x11.createHostWindow(width, height, style, colour),
+  // What attach takes: the id in 8 bytes, little-endian.
+  handle: x11.hostHandle,
+  destroy: x11.destroyWindow,
+  exists: x11.exists,
+  children: x11.children,
+  geometry: x11.geometry,
+  mapped: x11.mapped,
+  style: x11.style,
+  setStyle: x11.setStyle,
+  windowClass: x11.wmClass,
+  sync: x11.sync,
+};
