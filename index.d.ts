@@ -8,6 +8,10 @@ export interface MpvPlayerOptions {
    * number of them (a whole burst) gives one call, and the handler reads
    * whatever state it shows with `getProperty`. Replacing `options.onEvent`
    * later changes nothing; the function given here is the one called.
+   *
+   * The player holds this function strongly. If it refers to the player
+   * (a closure over a `player` variable), that variable keeps the player
+   * alive: set it to null when you are done with the player.
    */
   onEvent: () => void;
 }
