@@ -19,6 +19,11 @@ test('the module file exports only the two Node-API entry points', { skip: proce
   assert.deepEqual(exported, ['napi_register_module_v1', 'node_api_module_get_api_version_v1']);
 });
 
+test('the module asks for Node-API version 8, on every call', () => {
+  const { helper } = require('./support/x11');
+  for (let i = 0; i < 3; i++) assert.equal(helper().moduleApiVersion(addon.addonPath()), 8);
+});
+
 test('require gives the exports object with the MpvPlayer class and nothing else', () => {
   const exportsObject = require('../lib/index.js');
   assert.equal(exportsObject, addon.load(), 'lib/index.js hands out the very same exports object');

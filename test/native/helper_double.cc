@@ -156,6 +156,21 @@ Napi::Value DoubleLoaded(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), g_loaded);
 }
 
+// moduleApiVersion(path): calls the node_api_module_get_api_version_v1
+// export of an add-on (already loaded, so opening it again costs nothing).
+Napi::Value ModuleApiVersion(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  std::string path;
+  if (!StringArg(info, 0, &path)) return env.Undefined();
+  std::string error;
+  void* library = OpenLibrary(path, &error);
+  if (!library) return ThrowType(env, "cannot open " + path + ": " + error);
+  auto version = reinterpret_cast<int32_t (*)()>(
+      FindSymbol(library, "node_api_module_get_api_version_v1"));
+  if (!version) return env.Null();
+  return Number(env, version());
+}
+
 // Wrappers taking 0..3 integers and returning the double's number (or
 // undefined for void functions), generated from one shape each.
 template <typename Call>
@@ -476,6 +491,7 @@ void InitDouble(Napi::Env env, Napi::Object exports) {
   static const Entry entries[] = {
       {"loadDouble", LoadDouble},
       {"doubleLoaded", DoubleLoaded},
+      {"moduleApiVersion", ModuleApiVersion},
       {"reset", Reset},
       {"setCreateNull", SetCreateNull},
       {"setInitializeStatus", SetInitializeStatus},
