@@ -48,7 +48,9 @@ async function main() {
   const display = await ensureDisplay();
   const env = { ...process.env, DISPLAY: display.display, LUMERACK_TEST_BUILD: path.resolve(root, options.buildDir, options.sanitize ? 'RelWithDebInfo' : 'Release') };
   const files = options.files.length > 0 ? options.files : defaultTestFiles();
-  const status = run(process.execPath, ['--expose-gc', '--test', ...files], env);
+  // One file at a time: every file's host windows share the display, and a
+  // window of another file laid over ours would spoil its pixel readback.
+  const status = run(process.execPath, ['--expose-gc', '--test', '--test-concurrency=1', ...files], env);
   display.stop();
   process.exit(status);
 }
