@@ -6,11 +6,10 @@ const double = require('./support/double');
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { setImmediate: nextTurn, setTimeout: sleep } = require('node:timers/promises');
-const { spawnSync } = require('node:child_process');
-const path = require('node:path');
 const addon = require('./support/addon');
 const host = require('./support/host_window');
 const { collect, collectUntil } = require('./support/gc');
+const { runChild } = require('./support/child');
 
 const { MpvPlayer } = addon.load();
 const { EVENT } = double;
@@ -168,16 +167,6 @@ test('players destroyed while wake-ups stream in from eight threads', async () =
   assert.ok(await collectUntil(() => double.liveHandles() === 0), 'all players were collected');
   await settle();
 });
-
-// Children of their own: a fault here ends the process.
-function runChild(source) {
-  const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
-    encoding: 'utf8',
-    timeout: 60_000,
-    env: { ...process.env, SUPPORT: path.join(__dirname, 'support') },
-  });
-  return { status: result.status, signal: result.signal, stdout: result.stdout.trim(), stderr: result.stderr };
-}
 
 const STORMING_PLAYERS = `
   const double = require(process.env.SUPPORT + '/double');

@@ -3,10 +3,10 @@
 // handle owns one libmpv core thread, so the thread list shows what exists.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
 const addon = require('./support/addon');
 const { collect, collectUntil } = require('./support/gc');
 const { mpvCoreThreads } = require('./support/threads');
+const { runChild } = require('./support/child');
 
 const { MpvPlayer } = addon.load();
 const onEvent = () => {};
@@ -89,33 +89,24 @@ test('a collected player terminates its mpv handle', async () => {
 // A live player's thread-safe function keeps the event loop running. The
 // script arms an unreferenced timer: it can only fire while something else
 // keeps the loop alive.
-function runScript(source) {
-  const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
-    encoding: 'utf8',
-    timeout: 60_000,
-    env: { ...process.env, ADDON: addon.addonPath() },
-  });
-  return { status: result.status, stdout: result.stdout.trim(), stderr: result.stderr };
-}
-
 test('the event loop stays alive exactly while a player lives', () => {
-  const alive = runScript(`
-    const { MpvPlayer } = require(process.env.ADDON);
+  const alive = runChild(`
+    const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
     globalThis.player = new MpvPlayer({ onEvent() {} });
     setTimeout(() => { console.log('kept alive'); process.exit(0); }, 50).unref();
   `);
   assert.equal(alive.stdout, 'kept alive', alive.stderr);
 
-  const released = runScript(`
-    const { MpvPlayer } = require(process.env.ADDON);
+  const released = runChild(`
+    const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
     let player = new MpvPlayer({ onEvent() {} });
     setTimeout(() => { player = null; gc(); setImmediate(gc); }, 10);
     process.on('exit', (code) => console.log('exited', code));
   `);
   assert.deepEqual([released.status, released.stdout], [0, 'exited 0'], released.stderr);
 
-  const failed = runScript(`
-    const { MpvPlayer } = require(process.env.ADDON);
+  const failed = runChild(`
+    const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
     try { new MpvPlayer({}); } catch { console.log('threw'); }
     setTimeout(() => console.log('kept alive'), 2000).unref();
   `);
@@ -123,9 +114,9 @@ test('the event loop stays alive exactly while a player lives', () => {
 });
 
 test('players live in worker threads and die with them', () => {
-  const result = runScript(`
+  const result = runChild(`
     const { Worker } = require('node:worker_threads');
-    const source = 'const { MpvPlayer } = require(process.env.ADDON);' +
+    const source = 'const { MpvPlayer } = require(process.env.SUPPORT + "/addon").load();' +
       'globalThis.players = [new MpvPlayer({ onEvent() {} }), new MpvPlayer({ onEvent() {} })];' +
       'require("node:worker_threads").parentPort.postMessage(typeof MpvPlayer);';
     const workers = [0, 1, 2].map(() => new Worker(source, { eval: true }));

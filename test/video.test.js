@@ -3,12 +3,12 @@
 // windows on the test display.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
 const path = require('node:path');
 const addon = require('./support/addon');
 const x11 = require('./support/x11');
 const { waitFor, attachedPlayer, makeMedia, probe } = require('./support/playback');
 const { collect } = require('./support/gc');
+const { runChild } = require('./support/child');
 
 const { MpvPlayer } = addon.load();
 const skip = !x11.available() && 'needs an X display (npm test starts Xvfb)';
@@ -163,16 +163,6 @@ test('duration and size of generated files match ffprobe', { skip }, async (t) =
     assert.ok(Math.abs(duration - expected.duration) < 0.05, `${path.basename(file)}: ${duration} vs ${expected.duration}`);
   }
 });
-
-// Children of their own: these end the whole process when they go wrong.
-function runChild(source) {
-  const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
-    encoding: 'utf8',
-    timeout: 90_000,
-    env: { ...process.env, SUPPORT: path.join(__dirname, 'support') },
-  });
-  return { status: result.status, signal: result.signal, stdout: result.stdout.trim(), stderr: result.stderr };
-}
 
 const PLAY_UNTIL_FIRST_FRAME = `
   const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();

@@ -1,0 +1,16 @@
+'use strict';
+// Runs a script in a Node.js process of its own, for cases that may end the
+// whole process when they go wrong. The script finds the test support
+// modules under process.env.SUPPORT.
+const { spawnSync } = require('node:child_process');
+
+function runChild(source, { timeoutMs = 90_000 } = {}) {
+  const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
+    encoding: 'utf8',
+    timeout: timeoutMs,
+    env: { ...process.env, SUPPORT: __dirname },
+  });
+  return { status: result.status, signal: result.signal, stdout: (result.stdout ?? '').trim(), stderr: result.stderr };
+}
+
+module.exports = { runChild };
