@@ -1,12 +1,13 @@
 # Windows (mingw-w64) pieces shared by every .node this project builds:
 # the add-on itself and the test helper add-on.
 #
-#   lumerack_windows_node_addon(<target>)
+#   lumerack_windows_node_addon(<target> [HOOK_SOURCE <file>])
 #       Makes <target> a Node-API add-on for Windows: named <target>.node,
 #       Node-API bound late through a delay-import library of node.exe, and
 #       exporting nothing but napi_register_module_v1 and
-#       node_api_module_get_api_version_v1. It also compiles the delay-load
-#       hook, LUMERACK_DELAY_HOOK_SOURCE, into the target (see below).
+#       node_api_module_get_api_version_v1. HOOK_SOURCE adds the source
+#       that defines the delay-load hook; without it one of the target's own
+#       sources must define it (see below).
 #
 #   lumerack_windows_libmpv(<target>)
 #       Links <target> against libmpv-2.dll through an import library made
@@ -20,18 +21,15 @@
 # Node-API. mingw's libmingwex.a carries a null __pfnDliNotifyHook2 in an
 # object of its own; the add-on's definition wins only if it is in an object
 # file given to the linker directly (a target source), never in a static
-# library, where the linker would silently take mingw's null one. So the hook
-# has a source file of its own that every .node compiles as one of its own
-# sources.
+# library, where the linker would silently take mingw's null one. So every
+# .node compiles the hook as one of its own sources: the add-on in module.cc,
+# the test helper in a test-only source passed as HOOK_SOURCE.
 
 include_guard(GLOBAL)
 
 if(NOT MINGW)
   message(FATAL_ERROR "cmake/windows-addon.cmake supports the mingw-w64 toolchain only")
 endif()
-
-set(LUMERACK_DELAY_HOOK_SOURCE "${PROJECT_SOURCE_DIR}/native/node_host_win32.cc" CACHE FILEPATH
-    "Source defining __pfnDliNotifyHook2, compiled into every Windows .node")
 
 set(LUMERACK_MPV_HEADERS_DIR "/usr/include/mpv" CACHE PATH
     "Directory holding mpv's client.h (Debian: libmpv-dev)")
@@ -102,12 +100,18 @@ function(_lumerack_node_api_delaylib)
 endfunction()
 
 function(lumerack_windows_node_addon target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "HOOK_SOURCE" "")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "lumerack_windows_node_addon(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
   _lumerack_node_api_delaylib()
 
-  if(NOT EXISTS "${LUMERACK_DELAY_HOOK_SOURCE}")
-    message(FATAL_ERROR "delay-load hook ${LUMERACK_DELAY_HOOK_SOURCE} not found")
+  if(arg_HOOK_SOURCE)
+    if(NOT EXISTS "${arg_HOOK_SOURCE}")
+      message(FATAL_ERROR "delay-load hook ${arg_HOOK_SOURCE} not found")
+    endif()
+    target_sources(${target} PRIVATE "${arg_HOOK_SOURCE}")
   endif()
-  target_sources(${target} PRIVATE "${LUMERACK_DELAY_HOOK_SOURCE}")
 
   # An explicit export list, so ld never falls back to exporting every
   # symbol of the add-on and its static runtime. A dllexport *definition*

@@ -13,6 +13,12 @@ const { FORMAT } = double;
 const onEvent = () => {};
 
 const HOST_STYLE = 0x10cf0000;
+// A host window with HOST_STYLE asked for; user32 adds bits of its own
+// (WS_CLIPSIBLINGS), so compare against what the window really has.
+function hostWindow(width, height) {
+  const id = host.create(width, height, HOST_STYLE);
+  return { id, style: host.style(id) };
+}
 const WS_CLIPCHILDREN = 0x02000000;
 const CHILD_STYLE = 0x54000000;
 const FIXED_OPTIONS = process.platform === 'win32'
@@ -32,14 +38,14 @@ test.beforeEach(() => double.reset());
 test.after(() => collect());
 
 test('attach gives libmpv the child as wid, initialises it, sets the fixed options, then the callback', () => {
-  const hostId = host.create(800, 600, HOST_STYLE);
+  const { id: hostId, style } = hostWindow(800, 600);
   const { player, logStart } = newPlayer();
   assert.equal(player.attach(host.handle(hostId), 10, 20, 300, 200), true);
 
   const [child] = host.children(hostId);
   assert.deepEqual(host.geometry(child), { x: 10, y: 20, width: 300, height: 200 });
   assert.equal(host.style(child), CHILD_STYLE);
-  assert.equal(host.style(hostId), HOST_STYLE | WS_CLIPCHILDREN);
+  assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0);
 
   const calls = callsSince(logStart);
   assert.deepEqual(calls.slice(0, -1), [
@@ -53,7 +59,7 @@ test('attach gives libmpv the child as wid, initialises it, sets the fixed optio
 });
 
 test('attach refuses what is not a handle, and changes nothing', () => {
-  const hostId = host.create(200, 200, HOST_STYLE);
+  const { id: hostId, style } = hostWindow(200, 200);
   const refused = {
     'no argument': [],
     'a string': [String(hostId)],
@@ -66,7 +72,7 @@ test('attach refuses what is not a handle, and changes nothing', () => {
     assert.equal(player.attach(...args, 0, 0, 50, 50), false, label);
     assert.deepEqual(callsSince(logStart), [], `${label}: no libmpv call`);
     assert.deepEqual(host.children(hostId), [], `${label}: no window`);
-    assert.equal(host.style(hostId), HOST_STYLE, `${label}: host style untouched`);
+    assert.equal(host.style(hostId), style, `${label}: host style untouched`);
     assert.equal(player.resize(0, 0, 10, 10), null);
   }
 });
@@ -129,7 +135,7 @@ test('a player without an mpv handle answers attach with false and makes no wind
 });
 
 test('the destructor terminates libmpv, destroys the child and leaves the host', async () => {
-  const hostId = host.create(300, 300, HOST_STYLE);
+  const { id: hostId, style } = hostWindow(300, 300);
   let h;
   (() => {
     const { player, h: handle } = newPlayer();
@@ -141,7 +147,7 @@ test('the destructor terminates libmpv, destroys the child and leaves the host',
   host.sync();
   assert.deepEqual(host.children(hostId), []);
   assert.equal(host.exists(hostId), true);
-  assert.equal(host.style(hostId), HOST_STYLE | WS_CLIPCHILDREN, 'the host keeps WS_CLIPCHILDREN');
+  assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0, 'the host keeps WS_CLIPCHILDREN');
   const terminations = double.calls().filter((c) => c.fn === 'mpv_terminate_destroy' && c.h === h);
   assert.equal(terminations.length, 1, 'exactly once');
 });

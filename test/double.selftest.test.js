@@ -217,7 +217,7 @@ describe('wake-ups', () => {
   });
 });
 
-describe('X11 helper', { skip: !x11.available() && 'no X display' }, () => {
+describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || (!x11.available() && 'no X display') }, () => {
   test('a host window reports its size, style, colour and state', () => {
     const id = x11.createHostWindow(64, 48, 0x12cf0000, 0x3366cc);
     try {

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The Debian packages that the Windows cross-build and its tests under Wine
+# need (npm run build:win, npm run test:win). Run as root, or it uses sudo.
+set -euo pipefail
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix   # the posix flavour: std::mutex, std::thread
+  binutils-mingw-w64-x86-64                               # dlltool, objdump
+  wine64                                                  # runs the Windows node.exe
+  xvfb                                                    # a display for Wine's windows
+)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${packages[@]}"

@@ -1,0 +1,25 @@
+'use strict';
+// Windows only: the modules of this process and the parents of windows, seen
+// through the test helper (test/native/helper_win32.cc). Host windows
+// themselves come from ./host_window, as on Linux.
+const path = require('node:path');
+const { buildDirectory } = require('./addon');
+const { helper } = require('./x11');
+
+module.exports = {
+  // The stand-in for an embedder's libnode.dll: every Node-API function,
+  // each a jump to the main executable's own (test/native/fake_libnode_win32.c).
+  fakeLibnodePath: (buildDir = buildDirectory()) => path.join(buildDir, 'test', 'fake-libnode', 'libnode.dll'),
+  // LoadLibraryA; true when the module is now loaded.
+  loadLibrary: (file) => helper().loadLibrary(file),
+  // Whether a module of that name is in the process (GetModuleHandleA only looks).
+  moduleLoaded: (name) => helper().moduleLoaded(name),
+  // The file of a loaded module, of the main executable without a name; null when not loaded.
+  moduleFileName: (name) => (name === undefined ? helper().moduleFileName() : helper().moduleFileName(name)),
+  // How the loaded module `file` bound its delayed imports from `dll`:
+  // { boundTo: file of the module stored for `dll` or null, targets: files the
+  // import address table points into }; null when it delay-imports nothing from `dll`.
+  delayImport: (file, dll) => helper().delayImport(file, dll),
+  // GetAncestor(GA_PARENT) as a window id; null for an invalid id.
+  parentOf: (id) => helper().parentOf(id),
+};
