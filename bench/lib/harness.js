@@ -1,0 +1,47 @@
+'use strict';
+// What every phase of the benchmark shares: the build it runs against, the
+// benchmark's own add-on, loop turns, and how a phase hands back its result.
+//
+// run.js starts each phase as a child process with LUMERACK_TEST_BUILD
+// naming the build it made, so test/support/ finds the same binaries.
+const path = require('node:path');
+const { setImmediate: nextTurn, setTimeout: sleep } = require('node:timers/promises');
+const { buildDirectory } = require('../../test/support/addon');
+
+const RESULT_PREFIX = 'BENCH-RESULT ';
+
+function benchNative() {
+  return require(path.join(buildDirectory(), 'bench', 'bench_native.node'));
+}
+
+// The options the add-on sets on its own handle (native/mpv_player.cc,
+// Linux), with the two the benchmark's players get on top (gpu-sw, ao=null):
+// the C loop's handle is configured the same way.
+const PLAYER_OPTIONS = [
+  ['vo', 'gpu-next'], ['gpu-api', 'auto'], ['hwdec', 'auto-safe'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
+  ['ao', 'null'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes'], ['gpu-sw', 'yes'],
+];
+
+// Lets the event loop run `turns` times (notifications are delivered then).
+async function turns(count = 1) {
+  for (let i = 0; i < count; i++) await nextTurn();
+}
+
+function report(result) {
+  process.stdout.write(`${RESULT_PREFIX}${JSON.stringify(result)}\n`);
+}
+
+function runPhase(main) {
+  main().then(
+    (result) => {
+      report(result);
+      process.exit(0);
+    },
+    (error) => {
+      console.error(error.stack || error);
+      process.exit(1);
+    },
+  );
+}
+
+module.exports = { RESULT_PREFIX, benchNative, PLAYER_OPTIONS, turns, sleep, runPhase };

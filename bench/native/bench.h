@@ -1,0 +1,30 @@
+// Parts of the benchmark add-on, one Init function each.
+#ifndef LUMERACK_BENCH_NATIVE_BENCH_H_
+#define LUMERACK_BENCH_NATIVE_BENCH_H_
+
+#include <napi.h>
+
+#include <cstdint>
+#include <time.h>
+
+namespace lumerack_bench {
+
+// The clock of process.hrtime.bigint() (libuv reads CLOCK_MONOTONIC), so
+// stamps taken here and in JavaScript can be subtracted.
+inline int64_t MonotonicNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// mpv_* loops on handles of their own, and players of libmpv alone
+// (mpv_loops.cc).
+void InitMpvLoops(Napi::Env env, Napi::Object exports);
+// Wake-ups of the libmpv double fired from native threads (timed_wakeups.cc).
+void InitTimedWakeups(Napi::Env env, Napi::Object exports);
+// Windows below given X windows (x11_windows.cc).
+void InitX11Windows(Napi::Env env, Napi::Object exports);
+
+}  // namespace lumerack_bench
+
+#endif  // LUMERACK_BENCH_NATIVE_BENCH_H_
