@@ -119,7 +119,7 @@ MpvPlayer::MpvPlayer(const Napi::CallbackInfo& info)
       options.IsEmpty() ? Napi::Value() : options.Get("onEvent");
 
   link_ = new PlayerLink{this};
-  tsfn_ = Napi::ThreadSafeFunction::New(
+  tsfn_ = EventFunction::New(
       env, onEvent.As<Napi::Function>(), "MpvEvents", 0, 1,
       static_cast<void*>(nullptr), &MpvPlayer::OnEventFunctionClosed, link_);
   if (tsfn_ == nullptr) {
@@ -151,15 +151,14 @@ void MpvPlayer::OnMpvWakeup(void* context) {
   if (context == nullptr) return;
   auto* player = static_cast<MpvPlayer*>(context);
   if (player->tsfn_ == nullptr) return;
-  PlayerLink* link = player->link_;
-  player->tsfn_.NonBlockingCall(
-      [link](Napi::Env env, Napi::Function onEvent) {
-        DeliverNotification(link, env, onEvent);
-      });
+  player->tsfn_.NonBlockingCall(player->link_);
 }
 
-void MpvPlayer::DeliverNotification(PlayerLink* link, Napi::Env env,
-                                    Napi::Function onEvent) {
+void MpvPlayer::DeliverNotification(Napi::Env env, Napi::Function onEvent,
+                                    void* /*context*/, PlayerLink* link) {
+  // Dropped from the queue of a function being torn down: its finaliser
+  // may have freed the link already, and there is nothing to deliver.
+  if (env == nullptr) return;
   // Posted while libmpv terminated the handle, delivered after the player
   // was freed: touch neither.
   if (link->player == nullptr) return;
@@ -190,7 +189,7 @@ void MpvPlayer::ForgetEventFunction() {
   // Clearing the callback waits for one that is running on a libmpv thread,
   // and none starts afterwards: after this nothing reads tsfn_ but us.
   if (mpv_ != nullptr) mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-  tsfn_ = Napi::ThreadSafeFunction();
+  tsfn_ = EventFunction();
   link_ = nullptr;
 }
 
@@ -218,9 +217,11 @@ Napi::Value MpvPlayer::Attach(const Napi::CallbackInfo& info) {
   LONG hostStyle = GetWindowLongA(parentHwnd_, GWL_STYLE);
   SetWindowLongA(parentHwnd_, GWL_STYLE, hostStyle | WS_CLIPCHILDREN);
 
-  hwnd_ = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                          x, y, width, height, parentHwnd_, nullptr, nullptr,
-                          nullptr);
+  // A window made by an earlier attach is no longer tracked from here on,
+  // whether this one succeeds or not: it goes when its host window goes.
+  hwnd_ = CreateWindowExA(0, "Static", "",
+                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width,
+                          height, parentHwnd_, nullptr, nullptr, nullptr);
   if (hwnd_ == nullptr) return result(false);
   SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 

@@ -35,9 +35,15 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
   // libmpv's wake-up callback, on one of libmpv's threads: posts one
   // notification and nothing else.
   static void OnMpvWakeup(void* context);
-  // A notification's body, on the JavaScript thread.
-  static void DeliverNotification(PlayerLink* link, Napi::Env env,
-                                  Napi::Function onEvent);
+  // A notification's body, on the JavaScript thread; with no environment
+  // when the function is torn down with the notification still queued.
+  static void DeliverNotification(Napi::Env env, Napi::Function onEvent,
+                                  void* context, PlayerLink* link);
+  // A notification carries the link itself, so posting one allocates
+  // nothing and a queue dropped at teardown leaves nothing to free.
+  using EventFunction =
+      Napi::TypedThreadSafeFunction<void, PlayerLink,
+                                    &MpvPlayer::DeliverNotification>;
   void DrainMpvEvents(Napi::Env env, Napi::Function onEvent);
   // The thread-safe function's finaliser.
   static void OnEventFunctionClosed(Napi::Env env, PlayerLink* link,
@@ -45,7 +51,7 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
   void ForgetEventFunction();
 
   mpv_handle* mpv_;
-  Napi::ThreadSafeFunction tsfn_;
+  EventFunction tsfn_;
   HWND hwnd_;
   HWND parentHwnd_;
   PlayerLink* link_;

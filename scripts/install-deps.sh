@@ -7,7 +7,10 @@ packages=(
   libmpv-dev libxcb1-dev               # libmpv and XCB
   xvfb                                 # a display for tests and the headless demo
   ffmpeg                               # ffprobe, and media files made on the spot
+  valgrind                             # npm run test:valgrind
+  mpv                                  # npm run bench: the JSON IPC comparison
 )
+# gcc's AddressSanitizer and UBSan runtimes (npm run test:asan) come with g++.
 # Node.js 18 or newer; Debian's own only where the machine has none.
 command -v node >/dev/null || packages+=(nodejs npm)
 sudo=""

@@ -3,19 +3,25 @@
 // test helper, then runs every test file under one X display (a private
 // Xvfb unless DISPLAY names a live one).
 //
-//   node scripts/test.js [--build-dir DIR] [--sanitize] [test files...]
+//   node scripts/test.js [--build-dir DIR] [--sanitize] [--churn N] [test files...]
+//
+// --sanitize builds with AddressSanitizer and UndefinedBehaviorSanitizer
+// and runs the tests under them (see sanitizer.js). --churn sets how many
+// players the churn tests make and destroy (their own default is small).
 const { spawnSync } = require('node:child_process');
 const path = require('node:path');
 const fs = require('node:fs');
 const { ensureDisplay } = require('./display');
+const sanitizer = require('./sanitizer');
 
 const root = path.resolve(__dirname, '..');
 
 function parseArguments(argv) {
-  const options = { buildDir: 'build', sanitize: false, files: [] };
+  const options = { buildDir: 'build', sanitize: false, churn: null, files: [] };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--build-dir') options.buildDir = argv[++i];
     else if (argv[i] === '--sanitize') options.sanitize = true;
+    else if (argv[i] === '--churn') options.churn = argv[++i];
     else options.files.push(argv[i]);
   }
   return options;
@@ -27,11 +33,19 @@ function run(command, args, env = process.env) {
   return result.status ?? 1;
 }
 
+// The configuration a build uses: with debug information wherever a tool
+// has to name our source lines.
+const configOf = ({ sanitize, debugInfo }) => (sanitize || debugInfo ? 'RelWithDebInfo' : 'Release');
+
+// Where a build puts the add-on and the test binaries.
+const outputDirOf = (options) => path.resolve(root, options.buildDir, configOf(options));
+
 // configure, then build: cmake-js compile would keep an older cache's options.
-function build({ buildDir, sanitize }) {
+function build(options) {
+  const { buildDir, sanitize } = options;
   const cmakeJs = path.join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js');
   const common = ['--out', buildDir];
-  if (sanitize) common.push('--config', 'RelWithDebInfo');
+  if (configOf(options) !== 'Release') common.push('--config', configOf(options));
   const configure = [cmakeJs, 'configure', ...common, '--CDLUMERACK_TESTS=ON', `--CDLUMERACK_SANITIZE=${sanitize ? 'ON' : 'OFF'}`];
   if (run(process.execPath, configure) !== 0) return 1;
   return run(process.execPath, [cmakeJs, 'build', ...common]);
@@ -46,16 +60,28 @@ async function main() {
   const options = parseArguments(process.argv.slice(2));
   if (build(options) !== 0) process.exit(1);
   const display = await ensureDisplay();
-  const env = { ...process.env, DISPLAY: display.display, LUMERACK_TEST_BUILD: path.resolve(root, options.buildDir, options.sanitize ? 'RelWithDebInfo' : 'Release') };
+  const outputDir = outputDirOf(options);
+  let env = { ...process.env, DISPLAY: display.display, LUMERACK_TEST_BUILD: outputDir };
+  if (options.churn !== null) env.LUMERACK_CHURN_PLAYERS = options.churn;
+  // Only the test processes run instrumented; Xvfb above does not.
+  const reports = options.sanitize ? sanitizer.reportDirectory(outputDir) : null;
+  if (reports) env = { ...env, ...sanitizer.environment(reports) };
   const files = options.files.length > 0 ? options.files : defaultTestFiles();
   // One file at a time: every file's host windows share the display, and a
   // window of another file laid over ours would spoil its pixel readback.
-  const status = run(process.execPath, ['--expose-gc', '--test', '--test-concurrency=1', ...files], env);
+  let status = run(process.execPath, ['--expose-gc', '--test', '--test-concurrency=1', ...files], env);
   display.stop();
+  // A report from any process (a test's own children too) fails the run,
+  // whatever that process's exit status told its parent.
+  if (reports && sanitizer.printReports(reports) > 0) status = status || 1;
   process.exit(status);
 }
 
-main().catch((error) => {
-  console.error(error.message);
-  process.exit(1);
-});
+module.exports = { root, run, build, outputDirOf, defaultTestFiles };
+
+if (require.main === module) {
+  main().catch((error) => {
+    console.error(error.message);
+    process.exit(1);
+  });
+}

@@ -26,7 +26,11 @@ test('the module asks for Node-API version 8, on every call', () => {
 
 test('require gives the exports object with the MpvPlayer class and nothing else', () => {
   const exportsObject = require('../lib/index.js');
-  assert.equal(exportsObject, addon.load(), 'lib/index.js hands out the very same exports object');
+  // lib/index.js always loads the package's own build; a run against
+  // another one (the sanitizer build) checks that file's exports instead.
+  const packageBuild = require.resolve('../build/Release/lumerack_mpv.node');
+  const expected = addon.addonPath() === packageBuild ? addon.load() : require.cache[packageBuild].exports;
+  assert.equal(exportsObject, expected, 'lib/index.js hands out the very same exports object');
   assert.deepEqual(Object.keys(exportsObject), ['MpvPlayer']);
   assert.equal(typeof MpvPlayer, 'function');
   assert.equal(MpvPlayer.name, 'MpvPlayer');
