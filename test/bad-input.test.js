@@ -332,6 +332,7 @@ test('attach(handle): true for a Buffer of 8 or more bytes naming a window, fals
   setUp();
   await forEachKind(t, HANDLE_KINDS, (kind) => {
     const hostId = host.create(200, 150, HOST_STYLE);
+    const hostStyle = host.style(hostId); // user32 adds bits of its own
     current = new MpvPlayer({ onEvent }); // attach initialises a player once
     const args = kind.args(host.handle(hostId));
     double.clearCalls();
@@ -346,7 +347,7 @@ test('attach(handle): true for a Buffer of 8 or more bytes naming a window, fals
     } else {
       assert.deepEqual(fns, [], 'libmpv not called');
       assert.deepEqual(host.children(hostId), [], 'no window made');
-      assert.equal(host.style(hostId), HOST_STYLE, 'the host untouched');
+      assert.equal(host.style(hostId), hostStyle, 'the host untouched');
     }
     host.destroy(hostId);
   });
@@ -415,11 +416,21 @@ const NUMBER_KINDS = [
 ];
 
 const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
-// What the window gets for each of x, y, width, height.
+const isCoordinate = (slot) => slot === 'x' || slot === 'y';
+// What the window gets for each of x, y, width, height: X11 keeps
+// coordinates within ±32767 and sizes within 1..32767 (the layer clamps);
+// user32 takes what it is given, and its own limits for values beyond that
+// are Windows' affair (null: not compared).
 function expectedRect(kind, slot, others) {
   const int = kind.throws ? 0 : kind.int;
   const rect = { ...others };
-  rect[slot] = slot === 'x' || slot === 'y' ? clamp(int, -COORDINATE_LIMIT, COORDINATE_LIMIT) : clamp(int, 1, COORDINATE_LIMIT);
+  if (process.platform === 'win32') {
+    const plain = isCoordinate(slot) ? Math.abs(int) <= COORDINATE_LIMIT : int >= 0 && int <= COORDINATE_LIMIT;
+    if (!plain) return null;
+    rect[slot] = int;
+  } else {
+    rect[slot] = isCoordinate(slot) ? clamp(int, -COORDINATE_LIMIT, COORDINATE_LIMIT) : clamp(int, 1, COORDINATE_LIMIT);
+  }
   return rect;
 }
 
@@ -431,7 +442,8 @@ function checkRect(kind, call, readRect, slot) {
   double.clearCalls();
   if (kind.throws) assert.throws(() => call(args), TypeError);
   else call(args);
-  assert.deepEqual(readRect(), expectedRect(kind, slot, BASE_RECT));
+  const expected = expectedRect(kind, slot, BASE_RECT);
+  if (expected !== null) assert.deepEqual(readRect(), expected);
 }
 
 const rectKinds = NUMBER_KINDS.flatMap((kind) => SLOTS.map((slot) => ({ ...kind, label: `${kind.label} as ${slot}`, slot })));
