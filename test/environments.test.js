@@ -12,20 +12,10 @@
 // whole process.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
-const path = require('node:path');
 const x11 = require('./support/x11');
+const { runChild } = require('./support/child');
 
 const skipX11 = !x11.available() && 'needs an X display (npm test starts Xvfb)';
-
-function runChild(source) {
-  const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
-    encoding: 'utf8',
-    timeout: 120_000,
-    env: { ...process.env, SUPPORT: path.join(__dirname, 'support') },
-  });
-  return { status: result.status, signal: result.signal, stdout: result.stdout.trim(), stderr: result.stderr };
-}
 
 // Code shared by the children: players with wake-ups streaming in from
 // four threads each, against the double (which must load first).
@@ -98,7 +88,7 @@ test('every environment gets a class of its own; one ending leaves the others wo
         console.log(JSON.stringify({ workers: seen, main: describeClass(MpvPlayer), crossed, stormed: stormingPlayers(2, Second).length }));
         process.exit(6);
       });
-  `);
+  `, { timeoutMs: 120_000 });
   assert.deepEqual([result.status, result.signal], [6, null], result.stderr);
   const report = JSON.parse(result.stdout);
   const own = { ownPrototype: true, instance: true, answers: true };
@@ -136,7 +126,7 @@ test('the process ends with its own exit code, whatever its environments were do
       worker.once('exit', (code) => { console.log(code, 0); process.exitCode = 10; });` },
   };
   for (const [label, { code, stdout, source }] of Object.entries(cases)) {
-    const result = runChild(source);
+    const result = runChild(source, { timeoutMs: 120_000 });
     assert.deepEqual([result.status, result.signal], [code, null], `${label}: ${result.stderr}`);
     // The worker's own exit code, and a player made afterwards still works.
     if (stdout !== undefined) assert.equal(result.stdout, stdout, label);
@@ -177,7 +167,7 @@ test('the host ends while real libmpv players are playing', { skip: skipX11 }, (
       worker.once('exit', (code) => { console.log(code); process.exitCode = 11; });` },
   };
   for (const [label, { code, stdout, source }] of Object.entries(cases)) {
-    const result = runChild(source);
+    const result = runChild(source, { timeoutMs: 120_000 });
     assert.deepEqual([result.status, result.signal], [code, null], `${label}: ${result.stderr}`);
     if (stdout !== undefined) assert.equal(result.stdout, stdout, label);
   }
