@@ -12,7 +12,8 @@
 //   - no prebuild fits (linux-arm64, say).
 // cmake-js, node-addon-api and node-api-headers are development
 // dependencies: an installed copy that has to build gets them with npm, in
-// the versions package.json names, into build/source-build-tools.
+// the versions package.json names, into build/source-build-tools, and
+// removes them once built (an app packages the whole of node_modules).
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -55,11 +56,11 @@ function npmCommand() {
 }
 
 // cmake-js and the headers: where a clone's npm install put them, else
-// fetched for this build. Returns cmake-js's command line and the
-// environment that lets cmake-js find node-addon-api.
+// fetched for this build. Returns cmake-js's script, the environment that
+// lets cmake-js find node-addon-api, and the folder to remove afterwards.
 function buildTools() {
   if (BUILD_TOOLS.every((name) => resolvable(name, [root]))) {
-    return { cmakeJs: path.join(resolvable('cmake-js', [root]), 'bin', 'cmake-js'), env: process.env };
+    return { cmakeJs: path.join(resolvable('cmake-js', [root]), 'bin', 'cmake-js'), env: process.env, fetched: null };
   }
   const { devDependencies } = JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8'));
   const toolsDir = path.join(root, 'build', 'source-build-tools');
@@ -75,12 +76,13 @@ function buildTools() {
   const modules = path.join(toolsDir, 'node_modules');
   // cmake-js finds node-addon-api by requiring it from the package's folder.
   const nodePath = [modules, process.env.NODE_PATH].filter(Boolean).join(path.delimiter);
-  return { cmakeJs: path.join(modules, 'cmake-js', 'bin', 'cmake-js'), env: { ...process.env, NODE_PATH: nodePath } };
+  return { cmakeJs: path.join(modules, 'cmake-js', 'bin', 'cmake-js'), env: { ...process.env, NODE_PATH: nodePath }, fetched: toolsDir };
 }
 
 function buildFromSource() {
-  const { cmakeJs, env } = buildTools();
+  const { cmakeJs, env, fetched } = buildTools();
   run(process.execPath, [cmakeJs, 'compile'], { env });
+  if (fetched) fs.rmSync(fetched, { recursive: true, force: true });
 }
 
 function main() {
