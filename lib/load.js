@@ -25,11 +25,12 @@ function platformLoader() {
   return ELSEWHERE;
 }
 
-// How this copy builds from source: an installed copy is rebuilt by npm, a
-// checkout builds itself.
+// How this copy builds from source: an installed copy is rebuilt by npm
+// (with no prebuild that fits, its install step builds), a checkout builds
+// itself.
 function sourceBuild(root) {
   const installedCopy = isInstalledCopy(root);
-  return { installedCopy, command: installedCopy ? 'npm rebuild lumerack-mpv --build-from-source' : `npm run build (in ${root})` };
+  return { installedCopy, command: installedCopy ? 'npm rebuild lumerack-mpv' : `npm run build (in ${root})` };
 }
 
 function noBinaryError(root, platform, cause) {

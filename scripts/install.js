@@ -6,7 +6,9 @@
 // load the add-on, so a machine without libmpv (a CI machine that packages an
 // app) installs it as well as any. Otherwise it builds from source with
 // cmake-js into build/Release, where the loader looks first:
-//   - `npm install --build-from-source` asks for it;
+//   - `npm install --build-from-source` asks for it, or the environment
+//     variable LUMERACK_MPV_BUILD_FROM_SOURCE=1 does (npm 11 warns that it
+//     will stop passing on flags it does not know);
 //   - the package is a checkout of its repository (`npm install` in a clone
 //     builds build/Release, which the tests and the demo use);
 //   - no prebuild fits (linux-arm64, say).
@@ -22,9 +24,17 @@ const { target, resolveBinary, isInstalledCopy } = require('../lib/binary');
 const root = path.resolve(__dirname, '..');
 const BUILD_TOOLS = ['cmake-js', 'node-addon-api', 'node-api-headers'];
 
+// How a source build was asked for, or null.
+function sourceBuildAsked(env) {
+  if (env.npm_config_build_from_source === 'true') return '--build-from-source';
+  if (env.LUMERACK_MPV_BUILD_FROM_SOURCE === '1') return 'LUMERACK_MPV_BUILD_FROM_SOURCE=1';
+  return null;
+}
+
 // Why this install builds from source, or null when a prebuild serves.
 function sourceBuildReason(packageRoot, env = process.env) {
-  if (env.npm_config_build_from_source === 'true') return 'asked for with --build-from-source';
+  const asked = sourceBuildAsked(env);
+  if (asked) return `asked for with ${asked}`;
   if (!isInstalledCopy(packageRoot)) return 'a checkout of the repository builds its own';
   try {
     resolveBinary(packageRoot);
@@ -70,9 +80,12 @@ function buildTools() {
   const [npm, npmArgs] = npmCommand();
   console.log(`lumerack-mpv: fetching ${BUILD_TOOLS.join(', ')} for the build`);
   // Explicit settings, since the outer install's own (a global install, a
-  // --save) reach this npm through the environment too.
+  // --save) reach this npm through the environment too; --build-from-source
+  // would only make it warn again.
+  const env = { ...process.env };
+  delete env.npm_config_build_from_source;
   run(npm, [...npmArgs, 'install', '--prefix', toolsDir, '--global=false', '--no-package-lock', '--no-save',
-    '--ignore-scripts', '--no-audit', '--no-fund'], { shell: process.platform === 'win32' && npmArgs.length === 0 });
+    '--ignore-scripts', '--no-audit', '--no-fund'], { env, shell: process.platform === 'win32' && npmArgs.length === 0 });
   const modules = path.join(toolsDir, 'node_modules');
   // cmake-js finds node-addon-api by requiring it from the package's folder.
   const nodePath = [modules, process.env.NODE_PATH].filter(Boolean).join(path.delimiter);
@@ -93,7 +106,7 @@ function main() {
   }
   // Windows builds come from the cross-build on Linux; a native build is
   // tried only when asked for.
-  if (process.platform === 'win32' && process.env.npm_config_build_from_source !== 'true') {
+  if (process.platform === 'win32' && !sourceBuildAsked(process.env)) {
     throw new Error(`lumerack-mpv: ${reason}. ${require('../lib/load_win32').sourceBuildHint()}`);
   }
   console.log(`lumerack-mpv: building from source (${reason})`);

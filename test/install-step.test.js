@@ -17,6 +17,7 @@ test('the install step builds from source only when asked, in a checkout, or whe
   const cases = {
     'an installed copy with a prebuild for this platform': { options: { prebuilds: { [TARGET]: aPrebuild } }, env: {}, reason: null },
     'the same, installed with --build-from-source': { options: { prebuilds: { [TARGET]: aPrebuild } }, env: forced, reason: 'asked for with --build-from-source' },
+    'the same, with LUMERACK_MPV_BUILD_FROM_SOURCE=1': { options: { prebuilds: { [TARGET]: aPrebuild } }, env: { LUMERACK_MPV_BUILD_FROM_SOURCE: '1' }, reason: 'asked for with LUMERACK_MPV_BUILD_FROM_SOURCE=1' },
     'an installed copy with prebuilds for other platforms only': { options: { prebuilds: { 'win32-ia32': aPrebuild, 'darwin-x64': aPrebuild } }, env: {}, reason: `no prebuilt add-on for ${TARGET}` },
     'a checkout, even one holding a prebuild for this platform': { options: { installed: false, prebuilds: { [TARGET]: aPrebuild } }, env: {}, reason: 'a checkout of the repository builds its own' },
   };

@@ -25,7 +25,7 @@ test('with no binary for this platform, the error names it, lists the prebuilt o
       message: () => [
         `lumerack-mpv has no add-on binary for ${TARGET}.`,
         'Prebuilt binaries come for: darwin-arm64, win32-x64.',
-        `${HOW_TO_BUILD}npm rebuild lumerack-mpv --build-from-source`,
+        `${HOW_TO_BUILD}npm rebuild lumerack-mpv`,
         'An install that skipped lumerack-mpv\'s install script (--ignore-scripts, or npm\'s allowScripts) builds nothing: allow the script first.',
       ].join('\n'),
     },
