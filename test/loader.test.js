@@ -3,7 +3,7 @@
 // scratch copies of the package (test/support/scratch_package.js): each
 // message names what is missing and how to provide it, and carries the
 // original error as its cause; any other failure is the original error.
-// (Under Wine, test/package/win32.test.js checks the Windows message.)
+// (Under Wine, test/package/win32.test.js checks the Windows messages.)
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const addon = require('./support/addon');

@@ -5,9 +5,9 @@
 // test:package installed the package into a scratch project and describes it
 // in the fixture file (LUMERACK_PACKAGE_FIXTURE).
 //
-// Each case is a process of its own, started from a copy of the host in a
-// folder of the case's own and in the project's folder, which holds no DLL:
-// where libmpv-2.dll sits is the point.
+// Each libmpv case is a process of its own, started from a copy of the host
+// in a folder of the case's own and in the project's folder, which holds no
+// DLL: where libmpv-2.dll sits is the point.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
@@ -123,4 +123,26 @@ test('with libmpv-2.dll nowhere, the error names it, the folders looked in, and 
   ].join('\n'));
   assert.equal(report.cause.code, 'ERR_DLOPEN_FAILED', 'the original error is the cause');
   assert.deepEqual(report.changed, ['PATH']);
+});
+
+test('a copy of the package with no Windows binary says that it is cross-compiled, and how', () => {
+  // The installed package's JavaScript and node-gyp-build, without prebuilds.
+  const modules = path.join(folder('no-binary'), 'node_modules');
+  const copy = path.join(modules, 'lumerack-mpv');
+  const installedModules = path.join(project, 'node_modules');
+  fs.cpSync(path.join(installedModules, 'node-gyp-build'), path.join(modules, 'node-gyp-build'), { recursive: true });
+  for (const part of ['package.json', 'lib']) fs.cpSync(path.join(installedModules, 'lumerack-mpv', part), path.join(copy, part), { recursive: true });
+  fs.mkdirSync(path.join(copy, 'prebuilds', 'linux-x64'), { recursive: true });
+  fs.writeFileSync(path.join(copy, 'prebuilds', 'linux-x64', 'lumerack_mpv.node'), 'a Linux add-on');
+
+  assert.throws(() => require(copy), (error) => {
+    assert.equal(error.message, [
+      'lumerack-mpv has no add-on binary for win32-x64.',
+      'Prebuilt binaries come for: linux-x64.',
+      'The Windows add-on is cross-compiled on Linux with mingw-w64, for x64 only: ' +
+        'in a clone of the repository, bash scripts/install-win-deps.sh, then npm run build:win.',
+    ].join('\n'));
+    assert.match(error.cause.message, /^No native build was found for platform=win32 arch=x64 /);
+    return true;
+  });
 });
