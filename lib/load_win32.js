@@ -22,10 +22,6 @@ function libmpvFolders() {
   return folders;
 }
 
-function pathEntries() {
-  return (process.env.PATH ?? '').split(path.delimiter).filter(Boolean);
-}
-
 function prepareToLoad() {
   const folders = libmpvFolders();
   const front = folders.map(({ dir }) => dir).join(path.delimiter);
@@ -41,7 +37,9 @@ function prepareToLoad() {
 function searchedFolders(file, folders) {
   const systemRoot = process.env.SystemRoot ?? process.env.windir;
   const system = systemRoot ? [path.join(systemRoot, 'System32'), systemRoot] : [];
-  return [...folders.map(({ dir }) => dir), path.dirname(file), ...system, process.cwd(), ...pathEntries()];
+  // PATH entries may be quoted ("C:\Program Files\mpv"); Windows reads them without the quotes.
+  const onPath = (process.env.PATH ?? '').split(path.delimiter).map((dir) => dir.replace(/"/g, '')).filter(Boolean);
+  return [...folders.map(({ dir }) => dir), path.dirname(file), ...system, process.cwd(), ...onPath];
 }
 
 // A failed load with no libmpv-2.dll anywhere the search goes is the DLL's

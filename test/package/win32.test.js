@@ -38,7 +38,7 @@ const REPORT = `
       libmpv: win32.moduleFileName('libmpv-2.dll'),
     };
   } catch (error) {
-    report = { error: error.message, cause: error.cause && { code: error.cause.code, message: error.cause.message } };
+    report = { error: error.message, cause: error.cause ? { code: error.cause.code, message: error.cause.message } : undefined };
   }
   const after = copy();
   const pathName = Object.keys(after).find((name) => name.toUpperCase() === 'PATH');
@@ -123,6 +123,15 @@ test('with libmpv-2.dll nowhere, the error names it, the folders looked in, and 
   ].join('\n'));
   assert.equal(report.cause.code, 'ERR_DLOPEN_FAILED', 'the original error is the cause');
   assert.deepEqual(report.changed, ['PATH']);
+});
+
+test('a libmpv-2.dll that is there but does not load keeps Windows\' own error', (t) => {
+  const hostDir = hostFolder('host-with-broken-libmpv', { withLibmpv: false });
+  fs.writeFileSync(path.join(hostDir, 'libmpv-2.dll'), 'not a DLL\n'.repeat(100));
+  const report = runFrom(hostDir);
+  assert.ok(report.error && !report.error.startsWith('lumerack-mpv'), `the original error: ${report.error}`);
+  assert.equal(report.cause, undefined);
+  t.diagnostic(`Windows' own error: ${report.error}`);
 });
 
 test('a copy of the package with no Windows binary says that it is cross-compiled, and how', () => {
