@@ -9,9 +9,17 @@ export interface MpvPlayerOptions {
    * whatever state it shows with `getProperty`. Replacing `options.onEvent`
    * later changes nothing; the function given here is the one called.
    *
-   * The player holds this function strongly. If it refers to the player
-   * (a closure over a `player` variable), that variable keeps the player
-   * alive: set it to null when you are done with the player.
+   * The player holds this function strongly for as long as it lives. If
+   * it refers to the player (a closure over a `player` variable), that
+   * variable keeps the player alive: a player its own onEvent refers to
+   * through a `const` is never collected. Keep it in a `let`, set that to
+   * null when you are done, and return early when it is null (a
+   * notification already on its way may still arrive).
+   *
+   * An exception thrown here is dropped: Node prints only a DEP0168
+   * warning, unless it runs with
+   * `--force-node-api-uncaught-exceptions-policy=true` (then it is an
+   * uncaught exception). Catch inside the handler.
    */
   onEvent: () => void;
 }
@@ -22,6 +30,12 @@ export interface MpvPlayerOptions {
  * A live player keeps the host's event loop running. There is no close
  * method: drop every reference to the player and the garbage collector
  * destroys it, which terminates libmpv and destroys its child window.
+ * That happens when the collector gets to it, so give back libmpv's audio
+ * device and video output first with `command('stop')` (`quit` gives back
+ * neither), while the host window still exists.
+ *
+ * When the host window is destroyed, libmpv shuts the player down and
+ * later commands do nothing: make a new player for a new window.
  */
 export class MpvPlayer {
   /**
@@ -33,22 +47,34 @@ export class MpvPlayer {
 
   /**
    * Embeds the video in the host window. Creates a child window over the
-   * rectangle (in pixels, from the upper-left corner of the host window's
-   * client area), gives it to libmpv, initialises libmpv with the add-on's
-   * fixed options and starts event notifications.
+   * rectangle (in device pixels, from the upper-left corner of the host
+   * window's client area: multiply Electron's logical bounds by the
+   * display's scaleFactor), gives it to libmpv, initialises libmpv with the
+   * add-on's fixed options and starts event notifications. The fixed
+   * options replace values set for the same names before `attach`.
    *
-   * @param handle The host window's native handle in the first 8 bytes,
-   *   little-endian: what Electron's `getNativeWindowHandle()` returns
-   *   (an HWND on Windows, an X11 window id on Linux).
+   * By default libmpv's video window takes the mouse clicks over the video;
+   * `setProperty('input-cursor', 'no')` before `attach` lets them reach the
+   * host window (measured on X11).
+   *
+   * @param handle The host window's native handle, little-endian: what
+   *   Electron's `getNativeWindowHandle()` returns. On Linux, 4 bytes or
+   *   more: 4 to 7 bytes are a 32-bit X11 window id (what Electron gives
+   *   there), 8 or more a 64-bit one (an id wider than 32 bits names no
+   *   window). On Windows, 8 bytes or more: an x64 HWND.
    * @param x Defaults to 0. Fractions are truncated.
    * @param y Defaults to 0.
    * @param width Defaults to 640.
    * @param height Defaults to 480.
    * @returns true when the video window exists and libmpv is initialised;
-   *   false when the player has no mpv handle, the handle is not a Buffer of
-   *   at least 8 bytes, no window could be made in it, libmpv failed to
-   *   initialise, or libmpv was already initialised by an earlier `attach`
-   *   (the new child window is then made and given to libmpv all the same).
+   *   false when the player has no mpv handle, the handle is not a Buffer
+   *   long enough for the platform, no window could be made in it (the
+   *   handle names no window, as under Wayland without Electron's
+   *   --ozone-platform=x11), libmpv failed to initialise, or an earlier `attach` succeeded (this
+   *   one then changes nothing: the video stays in the first window). After
+   *   false, make a new player rather than attach this one again: libmpv
+   *   aborts the process when a player whose initialisation failed is
+   *   initialised a second time.
    * @throws TypeError when a rectangle value is not a number; the value
    *   counts as 0 and the rest of the call still happens.
    */
@@ -64,7 +90,9 @@ export class MpvPlayer {
   /**
    * Queues an mpv command, one word per argument, each converted to text
    * (`String(word)`). It runs asynchronously; its end reaches you only as
-   * an `onEvent()` call.
+   * an `onEvent()` call. Commands give full control of libmpv (`run`
+   * starts programs, `loadfile` opens any path or URL): never pass text
+   * from a renderer, a web page or the network without an allow-list.
    * @example player.command('loadfile', '/videos/clip.mp4')
    * @returns libmpv's status: 0 or more when the command was queued, a
    *   negative mpv error code when it was refused; -1 when the player has no
@@ -74,7 +102,9 @@ export class MpvPlayer {
   command(...words: unknown[]): number;
 
   /**
-   * Sets an mpv property (or, before `attach`, an option) from text.
+   * Sets an mpv property (or, before `attach`, an option) from text. Names
+   * and values from outside need an allow-list, as commands do
+   * (`input-ipc-server`, for one, opens a control socket).
    * @example player.setProperty('pause', 'yes')
    * @returns libmpv's status; -1 with fewer than two arguments or no mpv
    *   handle; -4 when the name or value contains a NUL character.

@@ -22,9 +22,6 @@ const TEST_PATTERN =
   `sine=f=440:beep_factor=4:d=${PATTERN_SECONDS}[out1]`;
 
 function startHostWindow(display) {
-  if (!fs.existsSync(HOST_WINDOW)) {
-    throw new Error(`${HOST_WINDOW} is missing: run "npm run demo", which builds it`);
-  }
   const child = spawn(HOST_WINDOW, [], { env: { ...process.env, DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'] });
   const firstLine = new Promise((resolve, reject) => {
     const onData = (chunk) => {
@@ -58,16 +55,62 @@ function screenshot(hostChild) {
   });
 }
 
+// What Electron's getNativeWindowHandle() gives on Linux: the X11 window id
+// in 4 bytes, little-endian (Chromium keeps it as a uint32_t). On Windows
+// it gives an 8-byte HWND instead; attach takes each platform's own.
 function windowHandle(id) {
-  // What Electron's getNativeWindowHandle() gives: the id, 8 bytes, little-endian.
-  const handle = Buffer.alloc(8);
-  handle.writeBigUInt64LE(BigInt(id));
+  const handle = Buffer.alloc(4);
+  handle.writeUInt32LE(id);
   return handle;
+}
+
+async function until(done, deadlineMs) {
+  const end = Date.now() + deadlineMs;
+  while (!done() && Date.now() < end) await new Promise((resolve) => setTimeout(resolve, 10));
 }
 
 const seconds = (text) => (text === null ? '-' : `${Number(text).toFixed(2)} s`);
 
+// There is no close(): the collector destroys a dropped player, and its
+// finaliser terminates libmpv and destroys the video window. The host
+// window and the X server must outlive that, because libmpv's video output
+// talks to both until it has shut down: with the server gone first, Xlib
+// ends the process ("X connection broken"); with the host window gone first,
+// libmpv has to notice and shut down on a window that no longer exists.
+//
+// A collection in the turn that drops the player proves nothing: the
+// finaliser runs later. What does prove it is the event loop: a live player
+// keeps the loop running, and lets go only in its finaliser, after libmpv
+// has terminated. So once the player is dropped, everything else the loop
+// waits on is let go, the collector runs until the loop is empty, and the
+// host window and Xvfb are stopped from the 'exit' event, which comes only
+// then (see stopOnExit).
+function letTheLoopEndWithThePlayer(host, display) {
+  for (const handle of [host.child, host.child.stdin, host.child.stdout]) handle.unref();
+  const xvfb = display.process;
+  if (xvfb) for (const handle of [xvfb, ...xvfb.stdio]) handle?.unref();
+  // Collections that do not keep the loop alive themselves.
+  setInterval(() => globalThis.gc(), 50).unref();
+}
+
+// The host window and a private Xvfb end with the process: when the loop
+// has emptied (the player is gone) or when the demo fails.
+function stopOnExit(host, display) {
+  process.once('exit', () => {
+    host.child.kill();
+    display.stop();
+  });
+}
+
 async function main() {
+  if (!globalThis.gc) throw new Error('run it with node --expose-gc (npm run demo does)');
+  if (!fs.existsSync(HOST_WINDOW)) {
+    throw new Error(`${HOST_WINDOW} is missing: run "npm run demo", which builds it`);
+  }
+  // Loaded before the demo adds its own 'exit' listener: listeners run in
+  // the order they were added, so anything the add-on does at exit still
+  // finds the host window and the X server.
+  const { MpvPlayer } = require('..');
   const source = process.argv[2] ? path.resolve(process.argv[2]) : TEST_PATTERN;
   const display = await ensureDisplay({ width: WIDTH, height: HEIGHT });
   process.env.DISPLAY = display.display; // libmpv and the add-on connect to it
@@ -75,9 +118,9 @@ async function main() {
   console.log(headless ? `no display: started Xvfb on ${display.display}` : `display ${display.display}`);
 
   const host = startHostWindow(display.display);
+  stopOnExit(host, display);
   const handle = windowHandle(await host.id);
 
-  const { MpvPlayer } = require('..');
   let player = new MpvPlayer({
     onEvent() {
       if (player === null) return;
@@ -90,13 +133,21 @@ async function main() {
   // is still used where there is one.
   player.setProperty('gpu-sw', 'yes');
   if (!player.attach(handle, 0, 0, WIDTH, HEIGHT)) throw new Error('attach failed');
+  // A private Xvfb means a machine with no one listening: send the sound
+  // nowhere rather than have every audio back-end report that it found no
+  // device. After attach, because attach sets the add-on's own `ao`.
+  if (headless) player.setProperty('ao', 'null');
   console.log(`playing ${source === TEST_PATTERN ? 'a test pattern' : source}`);
   player.command('loadfile', source);
 
   let shot = null;
   let stop;
   const finished = new Promise((resolve) => { stop = resolve; });
-  process.once('SIGINT', () => stop('interrupted'));
+  const interrupted = () => stop('interrupted');
+  process.once('SIGINT', interrupted);
+  // Closing the window ends playback: libmpv shuts the player down when its
+  // window goes.
+  host.child.once('exit', () => stop('window closed'));
   let ticks = 0;
   const timer = setInterval(async () => {
     const position = Number(player.getProperty('time-pos') ?? 0);
@@ -116,13 +167,15 @@ async function main() {
 
   const why = await finished;
   clearInterval(timer);
+  process.off('SIGINT', interrupted);
   console.log(`done (${why}) at ${seconds(player.getProperty('time-pos'))}`);
-  // There is no close(): dropping the player lets the collector destroy it.
+  // With its window gone, libmpv ends playback once it has seen the window
+  // go, and its video output shuts down then; until it has, a player
+  // destroyed would shut the video output down on a window that no longer
+  // exists. The path reads null from then on.
+  if (why === 'window closed') await until(() => player.getProperty('path') === null, 1000);
   player = null;
-  if (globalThis.gc) globalThis.gc();
-  host.child.stdin.end();
-  await new Promise((resolve) => host.child.once('exit', resolve));
-  display.stop();
+  letTheLoopEndWithThePlayer(host, display);
 }
 
 main().catch((error) => {
