@@ -73,3 +73,34 @@ test('process.exit() right after the host window went ends with its own status',
   `);
   assert.deepEqual([result.status, result.signal], [6, null], result.stderr);
 });
+
+// libmpv's "auto" GPU context also probes Wayland, DRM and Vulkan display
+// contexts; with the X server gone, that probing closed the host's standard
+// input. The add-on keeps libmpv to X11's context.
+test('the X server going away leaves the host process its standard input', { skip }, async () => {
+  const { startXvfb } = require('../scripts/display');
+  const xvfb = await startXvfb({ width: 320, height: 240 });
+  const result = runChild(`
+    const fs = require('node:fs');
+    const { setTimeout: sleep } = require('node:timers/promises');
+    const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
+    const x11 = require(process.env.SUPPORT + '/x11');
+    const standardInput = () => { try { return fs.readlinkSync('/proc/self/fd/0'); } catch { return 'closed'; } };
+    const before = standardInput();
+    const player = new MpvPlayer({ onEvent() {} });
+    player.setProperty('gpu-sw', 'yes');
+    player.setProperty('ao', 'null');
+    if (!player.attach(x11.hostHandle(x11.createHostWindow(200, 200)))) throw new Error('attach failed');
+    process.kill(${xvfb.process.pid}, 'SIGKILL');
+    sleep(300).then(async () => {
+      player.command('loadfile', 'av://lavfi:testsrc2=s=160x120:r=25:d=5');
+      await sleep(1500);
+      console.log(JSON.stringify({ before, after: standardInput() }));
+      process.exit(0);
+    });
+  `, { env: { DISPLAY: xvfb.display } });
+  xvfb.stop();
+  assert.equal(result.status, 0, result.stderr);
+  const { before, after } = JSON.parse(result.stdout);
+  assert.equal(after, before);
+});
