@@ -1,11 +1,6 @@
 'use strict';
-// The native module's own exports object: { MpvPlayer }.
-const fs = require('node:fs');
+// The package's entry: the native module's own exports object, { MpvPlayer }.
 const path = require('node:path');
+const { loadAddon } = require('./load');
 
-const build = path.join(__dirname, '..', 'build');
-// npm install builds into Release; the mingw cross-build into win32-x64.
-const candidates = [path.join(build, 'Release', 'lumerack_mpv.node')];
-if (process.platform === 'win32') candidates.push(path.join(build, 'win32-x64', 'lumerack_mpv.node'));
-
-module.exports = require(candidates.find((file) => fs.existsSync(file)) ?? candidates[0]);
+module.exports = loadAddon(path.join(__dirname, '..'));

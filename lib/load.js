@@ -1,0 +1,62 @@
+'use strict';
+// Loads this package's add-on binary. What the loader does around the load
+// differs by platform (load_win32.js, load_linux.js); what fails in the
+// usual ways becomes an Error that says what is missing and how to provide
+// it, with the original error as its cause. Any other failure is thrown as
+// it came.
+const { target, resolveBinary, prebuiltTargets, isInstalledCopy } = require('./binary');
+
+// The interface of a platform's loader, and what it is where the add-on
+// neither builds nor needs anything around its load.
+const ELSEWHERE = {
+  // Called with the binary's path just before it loads; returns what
+  // explainLoadError is given about it.
+  prepareToLoad: () => ({}),
+  // An Error that explains a failed load, or null to throw the original.
+  explainLoadError: () => null,
+  // How to build a binary from source, given how this copy of the package
+  // would run the build: { command, installedCopy }.
+  sourceBuildHint: () => 'lumerack-mpv runs on Linux and on Windows x64 only.',
+};
+
+function platformLoader() {
+  if (process.platform === 'win32') return require('./load_win32');
+  if (process.platform === 'linux') return require('./load_linux');
+  return ELSEWHERE;
+}
+
+// How this copy builds from source: an installed copy is rebuilt by npm
+// (with no prebuild that fits, its install step builds), a checkout builds
+// itself.
+function sourceBuild(root) {
+  const installedCopy = isInstalledCopy(root);
+  return { installedCopy, command: installedCopy ? 'npm rebuild lumerack-mpv' : `npm run build (in ${root})` };
+}
+
+function noBinaryError(root, platform, cause) {
+  const prebuilt = prebuiltTargets(root);
+  const lines = [
+    `lumerack-mpv has no add-on binary for ${target}.`,
+    `Prebuilt binaries come for: ${prebuilt.length > 0 ? prebuilt.join(', ') : 'none (this copy holds no prebuilds folder)'}.`,
+    platform.sourceBuildHint(sourceBuild(root)),
+  ];
+  return new Error(lines.join('\n'), { cause });
+}
+
+function loadAddon(root) {
+  const platform = platformLoader();
+  let file;
+  try {
+    file = resolveBinary(root);
+  } catch (error) {
+    throw noBinaryError(root, platform, error);
+  }
+  const context = platform.prepareToLoad(file);
+  try {
+    return require(file);
+  } catch (error) {
+    throw platform.explainLoadError(error, file, context) ?? error;
+  }
+}
+
+module.exports = { loadAddon };

@@ -1,0 +1,71 @@
+'use strict';
+// Loading the add-on on Windows, where it imports libmpv-2.dll.
+//
+// Node loads a .node with LoadLibraryExW(LOAD_WITH_ALTERED_SEARCH_PATH), so
+// Windows looks for its DLLs in the .node's own folder, the system folders,
+// the current folder and PATH: not in the host executable's folder, where an
+// app keeps its DLLs (beside electron.exe, say). So before the load the
+// folder named by LUMERACK_MPV_LIBMPV_DIR, then the executable's folder, go
+// to the front of PATH; nothing else in the environment changes.
+const fs = require('node:fs');
+const path = require('node:path');
+
+const LIBMPV = 'libmpv-2.dll';
+
+// The folders put in front of the search, in order, each with why it is there.
+function libmpvFolders() {
+  const folders = [];
+  if (process.env.LUMERACK_MPV_LIBMPV_DIR) {
+    folders.push({ dir: path.resolve(process.env.LUMERACK_MPV_LIBMPV_DIR), why: 'LUMERACK_MPV_LIBMPV_DIR' });
+  }
+  folders.push({ dir: path.dirname(process.execPath), why: `the folder of ${path.basename(process.execPath)}` });
+  return folders;
+}
+
+function prepareToLoad() {
+  const folders = libmpvFolders();
+  const front = folders.map(({ dir }) => dir).join(path.delimiter);
+  const rest = process.env.PATH ?? '';
+  // Loaded again (a fresh require cache), the folders are already in front.
+  if (rest !== front && !rest.startsWith(front + path.delimiter)) {
+    process.env.PATH = rest ? front + path.delimiter + rest : front;
+  }
+  return { folders };
+}
+
+// Every folder the DLL search covers, as far as the loader can name them.
+function searchedFolders(file, folders) {
+  const systemRoot = process.env.SystemRoot ?? process.env.windir;
+  const system = systemRoot ? [path.join(systemRoot, 'System32'), systemRoot] : [];
+  // PATH entries may be quoted ("C:\Program Files\mpv"); Windows reads them without the quotes.
+  const onPath = (process.env.PATH ?? '').split(path.delimiter).map((dir) => dir.replace(/"/g, '')).filter(Boolean);
+  return [...folders.map(({ dir }) => dir), path.dirname(file), ...system, process.cwd(), ...onPath];
+}
+
+// A failed load with no libmpv-2.dll anywhere the search goes is the DLL's
+// absence. (Windows' own message, "The specified module could not be found",
+// names neither the DLL nor, in other languages, anything we could match.)
+// With the DLL present, the failure is something else and keeps its message.
+function explainLoadError(error, file, { folders }) {
+  if (error.code !== 'ERR_DLOPEN_FAILED') return null;
+  if (searchedFolders(file, folders).some((dir) => fs.existsSync(path.join(dir, LIBMPV)))) return null;
+  const looked = [
+    ...folders.map(({ dir, why }) => `  ${dir} (${why})`),
+    `  ${path.dirname(file)} (the add-on's own folder)`,
+    '  and the Windows system folders, the current folder and the folders on PATH.',
+  ];
+  return new Error(
+    `lumerack-mpv: ${LIBMPV} was not found. The add-on needs libmpv's DLL for Windows x64 (mpv 0.35 or newer) and looked in:\n` +
+    `${looked.join('\n')}\n` +
+    `Get ${LIBMPV} from a libmpv build for Windows x64 (the "mpv-dev-x86_64" archives of mpv's Windows builds hold it) ` +
+    `and put it beside ${path.basename(process.execPath)} (in ${path.dirname(process.execPath)}), or in a folder that LUMERACK_MPV_LIBMPV_DIR names.`,
+    { cause: error },
+  );
+}
+
+function sourceBuildHint() {
+  return 'The Windows add-on is cross-compiled on Linux with mingw-w64, for x64 only: ' +
+    'in a clone of the repository, bash scripts/install-win-deps.sh, then npm run build:win.';
+}
+
+module.exports = { prepareToLoad, explainLoadError, sourceBuildHint };

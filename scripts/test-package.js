@@ -1,0 +1,178 @@
+'use strict';
+// npm run test:package: the package as its users get it.
+//
+//   node scripts/test-package.js [--keep]
+//
+// 1. Packs it: `npm pack`, whose prepack step makes both prebuilds.
+// 2. Installs the tarball into a scratch project as an app would, with PATH
+//    holding only node, npm and sh, and stand-ins for every compiler and
+//    build tool that record any call; where the machine allows it (root),
+//    with libmpv hidden as well (test/support/without_libmpv.js).
+// 3. Runs test/package/linux.test.js under Xvfb and test/package/win32.test.js
+//    in a Windows node.exe under Wine against that project. They read what
+//    the install did from the fixture file this script writes.
+//
+// The scratch project lives in a temporary folder, away from this
+// checkout's node_modules, so that nothing resolves from here by accident;
+// --keep leaves it there (it is also kept when a test fails). The test
+// pieces (the X11 and Win32 helpers, the libmpv double) come from the
+// builds `npm test` and `npm run test:win` make, brought up to date here.
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { ensureDisplay } = require('./display');
+const buildWin = require('./build-win');
+const wineEnv = require('./wine-env');
+const testBuild = require('./test');
+const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without_libmpv');
+
+const root = path.resolve(__dirname, '..');
+
+// Everything a build could call. With PATH limited to these and the three
+// tools, any of them that runs is recorded; none may.
+const STAND_INS = [
+  'cc', 'gcc', 'g++', 'c++', 'cpp', 'clang', 'clang++', 'ld', 'as', 'cl',
+  'cmake', 'ctest', 'make', 'gmake', 'ninja', 'node-gyp', 'cmake-js', 'pkg-config', 'python', 'python3',
+  'x86_64-linux-gnu-gcc', 'x86_64-linux-gnu-g++', 'x86_64-w64-mingw32-gcc-posix', 'x86_64-w64-mingw32-g++-posix',
+];
+
+function seconds(since) {
+  return ((Date.now() - since) / 1000).toFixed(1);
+}
+
+// The environment of a fresh shell: none of the npm_* settings that `npm
+// run` hands this script, which would reach the npm runs below.
+function cleanEnvironment(extra = {}) {
+  const env = Object.fromEntries(Object.entries(process.env).filter(([name]) => !/^npm_/i.test(name) && name !== 'INIT_CWD'));
+  return { ...env, ...extra };
+}
+
+function which(name) {
+  const dir = (process.env.PATH ?? '').split(path.delimiter).find((d) => d && fs.existsSync(path.join(d, name)));
+  if (!dir) throw new Error(`${name} not found on PATH`);
+  return fs.realpathSync(path.join(dir, name));
+}
+
+function pack(destination) {
+  const result = spawnSync('npm', ['pack', '--pack-destination', destination], { cwd: root, stdio: 'inherit', env: cleanEnvironment() });
+  if (result.status !== 0) throw new Error(`npm pack exited with ${result.status}`);
+  const [tarball] = fs.readdirSync(destination).filter((name) => name.endsWith('.tgz'));
+  return path.join(destination, tarball);
+}
+
+// bin-tools: node, npm and sh, the least an npm install needs. bin-stand-ins:
+// a script per build tool that logs its name and arguments, then fails.
+function binFolders(dir, log) {
+  const tools = path.join(dir, 'bin-tools');
+  const standIns = path.join(dir, 'bin-stand-ins');
+  fs.mkdirSync(tools);
+  fs.mkdirSync(standIns);
+  fs.symlinkSync(process.execPath, path.join(tools, 'node'));
+  fs.symlinkSync(which('npm'), path.join(tools, 'npm'));
+  fs.symlinkSync('/bin/sh', path.join(tools, 'sh'));
+  for (const name of STAND_INS) {
+    fs.writeFileSync(path.join(standIns, name), `#!/bin/sh\necho "${name} $*" >> '${log}'\nexit 127\n`, { mode: 0o755 });
+  }
+  fs.writeFileSync(log, '');
+  return { tools, path: [standIns, tools].join(path.delimiter) };
+}
+
+// A project that allows the package's install script, as an app using npm
+// 11's allowScripts would: the script runs, and must choose the prebuild.
+function scratchProject(dir, tarball) {
+  fs.mkdirSync(dir);
+  fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify({
+    name: 'scratch-app', version: '1.0.0', private: true, allowScripts: { [`file:${tarball}`]: true },
+  }, null, 2));
+  return dir;
+}
+
+function installWithoutCompilers(scratch, tarball) {
+  const log = path.join(scratch, 'stand-in-calls.log');
+  const bins = binFolders(scratch, log);
+  const project = scratchProject(path.join(scratch, 'project'), tarball);
+  const npm = path.join(bins.tools, 'npm');
+  const args = ['install', tarball, '--prefer-offline', '--no-audit', '--no-fund', '--foreground-scripts'];
+  const options = { cwd: project, encoding: 'utf8', env: cleanEnvironment({ PATH: bins.path }) };
+  const hidden = unavailableReason();
+  const started = Date.now();
+  const result = hidden === undefined ? spawnWithoutLibmpv(npm, args, options) : spawnSync(npm, args, options);
+  console.log(`npm install of the tarball: exit ${result.status} after ${seconds(started)} s${hidden ? ` (libmpv not hidden: ${hidden})` : ', libmpv hidden'}`);
+  process.stdout.write(result.stdout ?? '');
+  process.stderr.write(result.stderr ?? '');
+  return {
+    project,
+    standInLog: log,
+    install: { status: result.status, stdout: result.stdout, stderr: result.stderr, libmpvHidden: hidden === undefined ? true : hidden },
+  };
+}
+
+function runLinuxTests(fixtureFile, display) {
+  const env = cleanEnvironment({
+    DISPLAY: display,
+    LUMERACK_TEST_BUILD: testBuild.outputDirOf({ buildDir: 'build', sanitize: false }),
+    LUMERACK_PACKAGE_FIXTURE: fixtureFile,
+  });
+  return spawnSync(process.execPath, ['--expose-gc', '--test', 'test/package/linux.test.js'], { cwd: root, stdio: 'inherit', env }).status ?? 1;
+}
+
+async function runWindowsTests(fixtureFile, display) {
+  wineEnv.checkWineInstalled();
+  const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
+  const env = wineEnv.wineEnvironment({
+    prefix: wineEnv.winePaths().prefix,
+    display,
+    extra: {
+      LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(buildWin.layout.outputDir),
+      LUMERACK_PACKAGE_FIXTURE: wineEnv.toWindowsPath(fixtureFile),
+    },
+  });
+  wineEnv.ensurePrefix(env);
+  const server = wineEnv.startWineserver(env);
+  try {
+    return await wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', 'test\\package\\win32.test.js'], { env, label: 'node-test-package' });
+  } finally {
+    server.stop();
+  }
+}
+
+async function main() {
+  const keep = process.argv.includes('--keep');
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-package-'));
+  const started = Date.now();
+
+  const tarball = pack(scratch);
+  console.log(`packed ${path.basename(tarball)}: ${(fs.statSync(tarball).size / 1024).toFixed(0)} KiB, after ${seconds(started)} s`);
+  // After the pack: the prebuilds step leaves the Windows build without its
+  // test pieces configured, and test:win expects them.
+  if (testBuild.build({ buildDir: 'build', sanitize: false }) !== 0) throw new Error('the Linux test build failed');
+  buildWin.build({ tests: true });
+
+  const fixture = { tarball, scratch, ...installWithoutCompilers(scratch, tarball) };
+  fixture.windows = { project: wineEnv.toWindowsPath(fixture.project), scratch: wineEnv.toWindowsPath(scratch) };
+  const fixtureFile = path.join(scratch, 'fixture.json');
+  fs.writeFileSync(fixtureFile, JSON.stringify(fixture, null, 2));
+
+  const display = await ensureDisplay();
+  let status;
+  try {
+    const linux = runLinuxTests(fixtureFile, display.display);
+    const windows = await runWindowsTests(fixtureFile, display.display);
+    console.log(`package tests: Linux exit ${linux}, Windows exit ${windows}, ${seconds(started)} s in all`);
+    status = linux || windows;
+  } finally {
+    display.stop();
+  }
+  if (keep || status !== 0) console.log(`scratch project kept in ${scratch}`);
+  else fs.rmSync(scratch, { recursive: true, force: true });
+  return status;
+}
+
+main().then(
+  (status) => process.exit(status),
+  (error) => {
+    console.error(error.message);
+    process.exit(1);
+  },
+);

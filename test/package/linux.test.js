@@ -1,0 +1,114 @@
+'use strict';
+// The packed package, installed into a scratch project as an app installs
+// it. npm run test:package packs and installs it, and describes what the
+// install did in the fixture file (LUMERACK_PACKAGE_FIXTURE): what the
+// tarball holds, that installing it ran no compiler and needed no libmpv,
+// and that the installed package plays video.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync, spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { createRequire } = require('node:module');
+const x11 = require('../support/x11');
+const { waitFor, attachedPlayer, makeMedia, probe } = require('../support/playback');
+const { collect } = require('../support/gc');
+
+const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
+const installed = path.join(fixture.project, 'node_modules', 'lumerack-mpv');
+const skipX11 = !x11.available() && 'needs an X display (npm run test:package starts Xvfb)';
+
+// Players keep the process alive: collect them once every test is done.
+test.after(() => collect());
+
+const tarballFiles = () => execFileSync('tar', ['-tzf', fixture.tarball], { encoding: 'utf8' })
+  .split('\n').filter(Boolean).map((file) => file.replace(/^package\//, '')).sort();
+
+const loadedAddons = () => Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node'));
+
+// An npm run in a project of its own, as from a fresh shell.
+function npm(args, cwd) {
+  const env = Object.fromEntries(Object.entries(process.env).filter(([name]) => !/^npm_/i.test(name)));
+  return spawnSync('npm', args, { cwd, env, encoding: 'utf8' });
+}
+
+test('the tarball holds both prebuilds, the loader, the install step and the sources, and no build output, tests, benchmarks or libmpv', () => {
+  const files = tarballFiles();
+  assert.deepEqual(files.filter((file) => file.startsWith('prebuilds/')),
+    ['prebuilds/linux-x64/lumerack_mpv.node', 'prebuilds/win32-x64/lumerack_mpv.node']);
+  for (const file of ['package.json', 'lib/index.js', 'scripts/install.js', 'index.d.ts', 'CMakeLists.txt', 'native/module.cc']) {
+    assert.ok(files.includes(file), file);
+  }
+  const unwanted = files.filter((file) => /^(build|test|bench|demo|node_modules)\//.test(file) ||
+    /libmpv/i.test(path.basename(file)) || path.basename(file) === 'binding.gyp');
+  assert.deepEqual(unwanted, []);
+});
+
+test('the Linux prebuild is the Release build without test pieces: it links libmpv, XCB and the C and C++ runtimes only', () => {
+  const dynamic = execFileSync('readelf', ['-d', path.join(installed, 'prebuilds', 'linux-x64', 'lumerack_mpv.node')], { encoding: 'utf8' });
+  const needed = [...dynamic.matchAll(/\(NEEDED\)\s+Shared library: \[(.+)\]/g)].map((m) => m[1]).sort();
+  assert.deepEqual(needed, ['libc.so.6', 'libmpv.so.2', 'libstdc++.so.6', 'libxcb.so.1']);
+});
+
+test('npm install of the tarball runs no compiler, cmake or node-gyp, on a machine without libmpv', (t) => {
+  const { install } = fixture;
+  assert.equal(install.status, 0, `npm install failed:\n${install.stdout}\n${install.stderr}`);
+  assert.equal(fs.readFileSync(fixture.standInLog, 'utf8'), '', 'calls of the compiler and build tool stand-ins');
+  // The install step ran (the project allows it) and chose the prebuild.
+  assert.match(install.stdout, /lumerack-mpv: using the prebuilt add-on for linux-x64/);
+  const packages = fs.readdirSync(path.join(fixture.project, 'node_modules')).filter((name) => !name.startsWith('.'));
+  assert.deepEqual(packages.sort(), ['lumerack-mpv', 'node-gyp-build'], 'no build tools installed');
+  assert.equal(fs.existsSync(path.join(installed, 'build')), false, 'nothing built');
+  if (install.libmpvHidden !== true) t.diagnostic(`libmpv was not hidden during the install: ${install.libmpvHidden}`);
+});
+
+test('the installed package loads its Linux prebuild and plays a clip into a host window', { skip: skipX11 }, async (t) => {
+  const { MpvPlayer } = createRequire(path.join(fixture.project, 'package.json'))('lumerack-mpv');
+  assert.deepEqual(loadedAddons(), [path.join(installed, 'prebuilds', 'linux-x64', 'lumerack_mpv.node')]);
+
+  const media = makeMedia([{ name: 'green.mp4', args: ['-f', 'lavfi', '-i', 'color=c=0x00ff00:s=160x120:r=25:d=3', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'] }]);
+  t.after(media.remove);
+  const [clip] = media.files;
+  const expected = probe(clip);
+  const MAGENTA = 0xff00ff;
+  const rect = { x: 40, y: 30, width: 160, height: 120 };
+  const { player, hostId } = attachedPlayer(MpvPlayer, { host: { width: 320, height: 240, colour: MAGENTA }, rect: Object.values(rect) });
+  assert.equal(player.command('loadfile', clip), 0);
+  await waitFor(() => player.getProperty('path') === clip && player.getProperty('width'), { what: 'the clip to load' });
+  const duration = Number(await waitFor(() => player.getProperty('duration'), { what: 'its duration' }));
+  assert.deepEqual([Number(player.getProperty('width')), Number(player.getProperty('height'))], [expected.width, expected.height]);
+  assert.ok(Math.abs(duration - expected.duration) < 0.05, `duration ${duration}, ffprobe says ${expected.duration}`);
+
+  const isGreen = (rgb) => ((rgb >> 8) & 0xff) > 180 && (rgb >> 16) < 70 && (rgb & 0xff) < 70;
+  const centre = [rect.x + rect.width / 2, rect.y + rect.height / 2];
+  const image = await waitFor(() => {
+    const shot = x11.pixels(hostId, 0, 0, 320, 240);
+    return shot && isGreen(x11.pixelAt(shot, ...centre)) && shot;
+  }, { what: 'green video in the host window' });
+  assert.equal(x11.pixelAt(image, 10, 10), MAGENTA, 'the host outside the video rectangle');
+});
+
+test('npm install --build-from-source builds build/Release, which the package then loads', (t) => {
+  const project = path.join(fixture.scratch, 'project-from-source');
+  fs.mkdirSync(project);
+  t.after(() => fs.rmSync(project, { recursive: true, force: true }));
+  fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify({ private: true, allowScripts: { [`file:${fixture.tarball}`]: true } }));
+
+  const install = npm(['install', fixture.tarball, '--build-from-source', '--prefer-offline', '--no-audit', '--no-fund', '--foreground-scripts'], project);
+  assert.equal(install.status, 0, `npm install failed:\n${install.stdout}\n${install.stderr}`);
+  assert.match(install.stdout, /lumerack-mpv: building from source \(asked for with --build-from-source\)/);
+  const built = path.join(project, 'node_modules', 'lumerack-mpv', 'build', 'Release', 'lumerack_mpv.node');
+  assert.ok(fs.existsSync(built), built);
+  // The build tools it fetched are gone again: an app would package them.
+  assert.equal(fs.existsSync(path.join(project, 'node_modules', 'lumerack-mpv', 'build', 'source-build-tools')), false);
+
+  const child = spawnSync(process.execPath, ['-e', `
+    const { MpvPlayer } = require('lumerack-mpv');
+    const player = new MpvPlayer({ onEvent() {} });
+    const loaded = Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node'));
+    // Before attach, libmpv takes options (and has no properties to read).
+    console.log(JSON.stringify({ loaded, setOption: player.setProperty('pause', 'yes') }));
+    process.exit(0);`], { cwd: project, encoding: 'utf8' });
+  assert.equal(child.status, 0, child.stderr);
+  assert.deepEqual(JSON.parse(child.stdout), { loaded: [built], setOption: 0 });
+});

@@ -1,0 +1,34 @@
+'use strict';
+// Scratch copies of the package's JavaScript (package.json, lib/ and the
+// install step) in a temporary folder, with node-gyp-build beside them: an
+// installed copy (under node_modules, as npm puts it) or a checkout. A test
+// gives it the prebuilds it needs: a file to copy, or text that stands in
+// for a binary that is not one.
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const repo = path.resolve(__dirname, '..', '..');
+const ADDON = 'lumerack_mpv.node';
+
+function scratchPackage(t, { installed = true, prebuilds = {} } = {}) {
+  const base = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-scratch-'));
+  t.after(() => fs.rmSync(base, { recursive: true, force: true }));
+  const root = installed ? path.join(base, 'node_modules', 'lumerack-mpv') : path.join(base, 'lumerack-mpv');
+  const modules = installed ? path.dirname(root) : path.join(root, 'node_modules');
+  fs.mkdirSync(path.join(root, 'scripts'), { recursive: true });
+  fs.mkdirSync(modules, { recursive: true });
+  fs.cpSync(path.join(repo, 'lib'), path.join(root, 'lib'), { recursive: true });
+  fs.copyFileSync(path.join(repo, 'package.json'), path.join(root, 'package.json'));
+  fs.copyFileSync(path.join(repo, 'scripts', 'install.js'), path.join(root, 'scripts', 'install.js'));
+  fs.symlinkSync(path.join(repo, 'node_modules', 'node-gyp-build'), path.join(modules, 'node-gyp-build'), 'dir');
+  for (const [target, binary] of Object.entries(prebuilds)) {
+    const dir = path.join(root, 'prebuilds', target);
+    fs.mkdirSync(dir, { recursive: true });
+    if (binary.copyOf) fs.copyFileSync(binary.copyOf, path.join(dir, ADDON));
+    else fs.writeFileSync(path.join(dir, ADDON), binary.text);
+  }
+  return root;
+}
+
+module.exports = { scratchPackage, ADDON };
