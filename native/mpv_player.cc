@@ -288,8 +288,8 @@ Napi::Value MpvPlayer::Attach(const Napi::CallbackInfo& info) {
   auto result = [&env](bool value) { return Napi::Boolean::New(env, value); };
 
   // libmpv reads "wid" only as its video output starts: once it runs, a new
-  // child window would stay black over the host, so a second attach on an
-  // initialised player changes nothing.
+  // child window would stay black over the host, so an attach after one that
+  // reached mpv_initialize changes nothing.
   if (mpv_ == nullptr || initialized_) return result(false);
   if (info.Length() < 1 || !info[0].IsBuffer()) return result(false);
   Napi::Buffer<uint8_t> buffer = info[0].As<Napi::Buffer<uint8_t>>();
@@ -307,8 +307,6 @@ Napi::Value MpvPlayer::Attach(const Napi::CallbackInfo& info) {
   LONG hostStyle = GetWindowLongA(parentHwnd_, GWL_STYLE);
   SetWindowLongA(parentHwnd_, GWL_STYLE, hostStyle | WS_CLIPCHILDREN);
 
-  // A window made by an earlier attach whose libmpv failed to initialise is
-  // no longer tracked from here on: it goes when its host window goes.
   hwnd_ = CreateWindowExA(0, "Static", "",
                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width,
                           height, parentHwnd_, nullptr, nullptr, nullptr);
@@ -318,8 +316,10 @@ Napi::Value MpvPlayer::Attach(const Napi::CallbackInfo& info) {
   int64_t wid = static_cast<int64_t>(reinterpret_cast<intptr_t>(hwnd_));
   mpv_set_option(mpv_, "wid", MPV_FORMAT_INT64, &wid);
 
-  if (mpv_initialize(mpv_) < 0) return result(false);
+  // Counted whatever it returns: libmpv marks its core initialised before
+  // the steps that can fail, and a second mpv_initialize aborts the process.
   initialized_ = true;
+  if (mpv_initialize(mpv_) < 0) return result(false);
 
   for (const FixedOption& option : kFixedOptions) {
     mpv_set_option_string(mpv_, option.name, option.value);

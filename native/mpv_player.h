@@ -76,7 +76,8 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
   HWND hwnd_;
   HWND parentHwnd_;
   PlayerLink* link_;
-  // libmpv initialises a handle once and aborts the process when asked again.
+  // Whether attach has called mpv_initialize, successfully or not: libmpv
+  // initialises a handle once and aborts the process when asked again.
   bool initialized_;
   // Where this player is recorded as alive; null once the record is gone.
   LivePlayers* livePlayers_;

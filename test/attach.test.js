@@ -149,19 +149,20 @@ test('a second attach after a successful one changes nothing and gives false', (
   assert.deepEqual(host.geometry(child), { x: 20, y: 30, width: 40, height: 50 }, 'resize still moves the video');
 });
 
-test('after a failed mpv_initialize a later attach tries again', () => {
+// libmpv 0.35 marks its core initialised before the steps that can fail,
+// and aborts the process on a second mpv_initialize.
+test('after a failed mpv_initialize a later attach changes nothing', () => {
   const hostId = host.create(400, 300);
   double.setInitializeStatus(-1);
   const { player, logStart } = newPlayer();
   assert.equal(player.attach(host.handle(hostId), 0, 0, 100, 100), false);
   double.setInitializeStatus(0);
-  assert.equal(player.attach(host.handle(hostId), 0, 0, 60, 60), true);
-  const children = host.children(hostId);
-  assert.equal(children.length, 2, 'the first window stays, untracked');
-  const second = children.find((id) => host.geometry(id).width === 60);
-  const wids = callsSince(logStart).filter(([fn]) => fn === 'mpv_set_option').map(([, , , wid]) => wid);
-  assert.deepEqual(wids, [String(children.find((id) => id !== second)), String(second)]);
-  assert.equal(callsSince(logStart).filter(([fn]) => fn === 'mpv_initialize').length, 2);
+  const [child] = host.children(hostId);
+  const afterFirst = double.calls().length;
+  assert.equal(player.attach(host.handle(hostId), 0, 0, 60, 60), false);
+  assert.deepEqual(callsSince(afterFirst), [], 'no second mpv_initialize');
+  assert.deepEqual(host.children(hostId), [child]);
+  assert.equal(callsSince(logStart).filter(([fn]) => fn === 'mpv_initialize').length, 1);
 });
 
 test('a rectangle value that is not a number counts as 0 and still throws', () => {

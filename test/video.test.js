@@ -90,6 +90,21 @@ test('a handle that names no window gives false and leaves the player detached',
   }
 });
 
+// An option that stops libmpv at start-up makes mpv_initialize fail; libmpv
+// aborts the process if the same handle is initialised again.
+test('an attach after a failed libmpv start gives false and the process lives', { skip }, () => {
+  const result = runChild(`
+    const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
+    const x11 = require(process.env.SUPPORT + '/x11');
+    const player = new MpvPlayer({ onEvent() {} });
+    player.setProperty('audio-device', 'help');
+    const hostId = x11.createHostWindow(200, 200);
+    console.log(player.attach(x11.hostHandle(hostId)), player.attach(x11.hostHandle(hostId)), x11.children(hostId).length);
+    process.exit(0);
+  `);
+  assert.deepEqual([result.status, result.signal, result.stdout], [0, null, 'false false 1'], result.stderr);
+});
+
 test('after attach libmpv runs with the fixed options and the child as wid', { skip }, () => {
   const { player, hostId } = attachedPlayer(MpvPlayer);
   const expected = {
