@@ -24,9 +24,14 @@ Napi::Object InitModule(Napi::Env env, Napi::Object exports) {
 FARPROC WINAPI ResolveHostModule(unsigned notification, PDelayLoadInfo info) {
   if (notification != dliNotePreLoadLibrary) return nullptr;
   if (_stricmp(info->szDll, "node.exe") != 0) return nullptr;
-  // Looked up, never loaded.
-  HMODULE host = GetModuleHandleA("libnode.dll");
-  if (host == nullptr) host = GetModuleHandleA(nullptr);
+  // Looked up, never loaded. The helper owns what we return: when another
+  // thread bound the module first, it frees the handle it got here, so the
+  // handle carries a reference of its own (GetModuleHandleExA with flags 0),
+  // or that FreeLibrary could unload a libnode.dll that the embedder loaded.
+  HMODULE host = nullptr;
+  if (!GetModuleHandleExA(0, "libnode.dll", &host)) {
+    GetModuleHandleExA(0, nullptr, &host);
+  }
   return reinterpret_cast<FARPROC>(host);
 }
 #endif

@@ -1,5 +1,6 @@
 #include "mpv_player.h"
 
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <string>
@@ -28,9 +29,16 @@ constexpr FixedOption kFixedOptions[] = {
 #else
 // The same set with Linux back-ends where the Windows rows name Windows ones:
 // libmpv would accept "wasapi" here and then play no sound at all.
+//
+// gpu-context keeps libmpv to an X11 context: with "auto" it also probes
+// Wayland, DRM and Vulkan display contexts, which cannot serve a child window
+// of an X11 host, and which, once the X server had gone, closed the host's
+// file descriptor 0. libmpv 0.35 takes a single value here; x11egl is the
+// X11 context that every Mesa and vendor OpenGL driver provides.
 constexpr FixedOption kFixedOptions[] = {
     {"vo", "gpu-next"},
     {"gpu-api", "auto"},
+    {"gpu-context", "x11egl"},
     {"hwdec", "auto-safe"},
     {"osc", "no"},
     {"keep-open", "yes"},
@@ -43,7 +51,11 @@ constexpr FixedOption kFixedOptions[] = {
 
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
-constexpr size_t kHandleBytes = 8;
+
+// How long a player whose host window went first lets libmpv take to
+// notice: it has always done so within a few frames' time (see
+// AwaitLostWindowShutdown).
+constexpr std::chrono::milliseconds kLostWindowShutdownWait{1000};
 
 // What command and setProperty answer a player that has no mpv handle, or
 // setProperty a call with too few arguments.
@@ -75,10 +87,13 @@ int32_t ArgumentOr(const Napi::CallbackInfo& info, size_t index,
   return info.Length() > index ? ToInt32(info[index]) : fallback;
 }
 
-// Bytes 0 to 7, little-endian, whatever the machine's own byte order.
-HWND ReadWindowHandle(const uint8_t* bytes) {
+// Little-endian, whatever the machine's own byte order: bytes 0 to 7 of a
+// Buffer of 8 or more, bytes 0 to 3 of a shorter one (an X11 window id as
+// Electron gives it on Linux). The caller has checked the platform's minimum.
+HWND ReadWindowHandle(const uint8_t* bytes, size_t length) {
+  const size_t used = length >= 8 ? 8 : 4;
   uint64_t value = 0;
-  for (size_t i = kHandleBytes; i-- > 0;) value = (value << 8) | bytes[i];
+  for (size_t i = used; i-- > 0;) value = (value << 8) | bytes[i];
   return reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
 }
 
@@ -95,9 +110,9 @@ Napi::Object MpvPlayer::Init(Napi::Env env, Napi::Object exports) {
           InstanceMethod("attach", &MpvPlayer::Attach),
           InstanceMethod("resize", &MpvPlayer::Resize),
       });
-  auto* reference = new Napi::FunctionReference();
-  *reference = Napi::Persistent(constructor);
-  env.SetInstanceData(reference);
+  auto* data = new EnvironmentData();
+  data->constructor = Napi::Persistent(constructor);
+  env.SetInstanceData(data);
   exports.Set("MpvPlayer", constructor);
   return exports;
 }
@@ -109,7 +124,9 @@ MpvPlayer::MpvPlayer(const Napi::CallbackInfo& info)
       hwnd_(nullptr),
       parentHwnd_(nullptr),
       link_(nullptr),
-      initialized_(false) {
+      initialized_(false),
+      livePlayers_(nullptr),
+      mpvShutDown_(false) {
   Napi::Env env = info.Env();
   // Every step runs even after an earlier one failed; the first exception
   // stays pending and the constructor trampoline undoes what was made.
@@ -131,17 +148,84 @@ MpvPlayer::MpvPlayer(const Napi::CallbackInfo& info)
   // libmpv refuses to create a handle unless numbers are formatted the C way.
   setlocale(LC_NUMERIC, "C");
   mpv_ = mpv_create();
+
+  // Recorded whatever happened above: the destructor, which a failed
+  // construction runs at once, takes the player out again.
+  if (auto* data = env.GetInstanceData<EnvironmentData>()) {
+    livePlayers_ = &data->livePlayers;
+    livePlayers_->Add(env, this);
+  }
 }
 
 MpvPlayer::~MpvPlayer() {
-  // The handle goes first: libmpv's video output still uses the child
-  // window while it shuts down, and on X11 a window destroyed under it ends
-  // the whole process. Once mpv_terminate_destroy has returned, no wake-up
-  // comes any more, so nothing posts through the function released below.
-  if (mpv_ != nullptr) mpv_terminate_destroy(mpv_);
-  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  if (livePlayers_ != nullptr) livePlayers_->Remove(this);
+  // Once libmpv's handle is gone, no wake-up comes any more, so nothing
+  // posts through the function released below.
+  EndPlayback();
   if (link_ != nullptr) link_->player = nullptr;
   if (tsfn_ != nullptr) tsfn_.Release();
+}
+
+// ---------------------------------------------------------------------------
+// Teardown
+
+void MpvPlayer::EndPlayback() {
+  // Checked first: the host may have destroyed our window with its own.
+  const bool ownWindow = HoldsChildWindow();
+  if (window_layer::kTeardownOrder == window_layer::TeardownOrder::kWindowFirst) {
+    if (ownWindow) DestroyWindow(hwnd_);
+    TerminateMpv();
+  } else {
+    if (hwnd_ != nullptr && !ownWindow) AwaitLostWindowShutdown();
+    TerminateMpv();
+    if (ownWindow) DestroyWindow(hwnd_);
+  }
+  hwnd_ = nullptr;
+}
+
+// Whether hwnd_ still names our child window. Once the host has destroyed
+// it, a Win32 handle value may name another window, and destroying that
+// would take some other program's window.
+bool MpvPlayer::HoldsChildWindow() const {
+  return hwnd_ != nullptr && IsWindow(hwnd_) && GetParent(hwnd_) == parentHwnd_;
+}
+
+// The host window went first and took ours, and libmpv's own window inside
+// it, along. libmpv's video output learns of it from its window's
+// DestroyNotify, forgets the window and shuts the core down ("Our window was
+// destroyed, exiting"). Terminated before that, it would destroy the window
+// that is gone, and the X error would end the process (window.h). So wait
+// for the shutdown, bounded; a player whose video output never started has
+// no window to lose and waits for nothing. Events taken here are dropped,
+// as every drain drops them.
+void MpvPlayer::AwaitLostWindowShutdown() {
+  if (mpv_ == nullptr || !initialized_ || mpvShutDown_ || !HasVideoOutput()) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + kLostWindowShutdownWait;
+  for (;;) {
+    const std::chrono::duration<double> left = deadline - Clock::now();
+    if (left.count() <= 0) return;
+    mpv_event* event = mpv_wait_event(mpv_, left.count());
+    if (event != nullptr && event->event_id == MPV_EVENT_SHUTDOWN) {
+      mpvShutDown_ = true;
+      return;
+    }
+  }
+}
+
+bool MpvPlayer::HasVideoOutput() const {
+  char* name = nullptr;
+  if (mpv_get_property(mpv_, "current-vo", MPV_FORMAT_STRING, &name) < 0) {
+    return false;
+  }
+  mpv_free(name);
+  return true;
+}
+
+void MpvPlayer::TerminateMpv() {
+  if (mpv_ == nullptr) return;
+  mpv_terminate_destroy(mpv_);
+  mpv_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -166,10 +250,13 @@ void MpvPlayer::DeliverNotification(Napi::Env env, Napi::Function onEvent,
 }
 
 void MpvPlayer::DrainMpvEvents(Napi::Env /*env*/, Napi::Function onEvent) {
+  // Ended at process exit (in a worker, its loop may still turn once).
+  if (mpv_ == nullptr) return;
   bool tookEvent = false;
   for (;;) {
     mpv_event* event = mpv_wait_event(mpv_, 0);
     if (event == nullptr || event->event_id == MPV_EVENT_NONE) break;
+    if (event->event_id == MPV_EVENT_SHUTDOWN) mpvShutDown_ = true;
     tookEvent = true;
   }
   if (!tookEvent) return;
@@ -200,15 +287,18 @@ Napi::Value MpvPlayer::Attach(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
   auto result = [&env](bool value) { return Napi::Boolean::New(env, value); };
 
-  if (mpv_ == nullptr || info.Length() < 1 || !info[0].IsBuffer()) {
-    return result(false);
-  }
+  // libmpv reads "wid" only as its video output starts: once it runs, a new
+  // child window would stay black over the host, so an attach after one that
+  // reached mpv_initialize changes nothing.
+  if (mpv_ == nullptr || initialized_) return result(false);
+  if (info.Length() < 1 || !info[0].IsBuffer()) return result(false);
   Napi::Buffer<uint8_t> buffer = info[0].As<Napi::Buffer<uint8_t>>();
-  if (buffer.Data() == nullptr || buffer.Length() < kHandleBytes) {
+  if (buffer.Data() == nullptr ||
+      buffer.Length() < window_layer::kMinHostHandleBytes) {
     return result(false);
   }
 
-  parentHwnd_ = ReadWindowHandle(buffer.Data());
+  parentHwnd_ = ReadWindowHandle(buffer.Data(), buffer.Length());
   int32_t x = ArgumentOr(info, 1, 0);
   int32_t y = ArgumentOr(info, 2, 0);
   int32_t width = ArgumentOr(info, 3, kDefaultWidth);
@@ -217,8 +307,6 @@ Napi::Value MpvPlayer::Attach(const Napi::CallbackInfo& info) {
   LONG hostStyle = GetWindowLongA(parentHwnd_, GWL_STYLE);
   SetWindowLongA(parentHwnd_, GWL_STYLE, hostStyle | WS_CLIPCHILDREN);
 
-  // A window made by an earlier attach is no longer tracked from here on,
-  // whether this one succeeds or not: it goes when its host window goes.
   hwnd_ = CreateWindowExA(0, "Static", "",
                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width,
                           height, parentHwnd_, nullptr, nullptr, nullptr);
@@ -228,9 +316,10 @@ Napi::Value MpvPlayer::Attach(const Napi::CallbackInfo& info) {
   int64_t wid = static_cast<int64_t>(reinterpret_cast<intptr_t>(hwnd_));
   mpv_set_option(mpv_, "wid", MPV_FORMAT_INT64, &wid);
 
-  if (initialized_) return result(false);
-  if (mpv_initialize(mpv_) < 0) return result(false);
+  // Counted whatever it returns: libmpv marks its core initialised before
+  // the steps that can fail, and a second mpv_initialize aborts the process.
   initialized_ = true;
+  if (mpv_initialize(mpv_) < 0) return result(false);
 
   for (const FixedOption& option : kFixedOptions) {
     mpv_set_option_string(mpv_, option.name, option.value);
@@ -265,6 +354,10 @@ Napi::Value MpvPlayer::Command(const Napi::CallbackInfo& info) {
     refused = refused || HasNul(words[i]);
   }
   if (refused) return Napi::Number::New(env, MPV_ERROR_INVALID_PARAMETER);
+  // Asked again after the conversions, here and in the other two: a
+  // toString that calls process.exit() runs the 'exit' listener that ends
+  // the handle.
+  if (mpv_ == nullptr) return Napi::Number::New(env, kNoHandleStatus);
 
   std::vector<const char*> argv;
   argv.reserve(words.size() + 1);
@@ -288,6 +381,7 @@ Napi::Value MpvPlayer::SetProperty(const Napi::CallbackInfo& info) {
   if (HasNul(name) || HasNul(value)) {
     return Napi::Number::New(env, MPV_ERROR_INVALID_PARAMETER);
   }
+  if (mpv_ == nullptr) return Napi::Number::New(env, kNoHandleStatus);
   int status = mpv_set_property_string(mpv_, name.c_str(), value.c_str());
   return Napi::Number::New(env, status);
 }
@@ -297,7 +391,7 @@ Napi::Value MpvPlayer::GetProperty(const Napi::CallbackInfo& info) {
   if (mpv_ == nullptr || info.Length() < 1) return env.Null();
   std::string name;
   if (!ToText(info[0], &name)) return Napi::Value();
-  if (HasNul(name)) return env.Null();
+  if (HasNul(name) || mpv_ == nullptr) return env.Null();
 
   char* text = nullptr;
   int status = mpv_get_property(mpv_, name.c_str(), MPV_FORMAT_STRING, &text);

@@ -5,6 +5,7 @@
 #include <mpv/client.h>
 #include <napi.h>
 
+#include "live_players.h"
 #include "window.h"
 
 class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
@@ -16,7 +17,21 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
   explicit MpvPlayer(const Napi::CallbackInfo& info);
   ~MpvPlayer() override;
 
+  // Terminates libmpv and destroys the child window, in the order the
+  // platform needs; the player then answers like one without an mpv handle.
+  // The destructor runs it, and so does the end of the process.
+  void EndPlayback();
+  // The record this player is in is going away before the player.
+  void ForgetLivePlayers() { livePlayers_ = nullptr; }
+
  private:
+  // What the add-on leaves with each environment that loads it.
+  struct EnvironmentData {
+    // Keeps the class constructor alive as long as the environment.
+    Napi::FunctionReference constructor;
+    LivePlayers livePlayers;
+  };
+
   // What a queued notification holds instead of the player itself. The
   // player cuts the link when it is destroyed; the thread-safe function's
   // finaliser, which runs once no notification can be delivered any more,
@@ -50,13 +65,25 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
                                     void* context);
   void ForgetEventFunction();
 
+  // Teardown steps (see EndPlayback).
+  bool HoldsChildWindow() const;
+  void AwaitLostWindowShutdown();
+  bool HasVideoOutput() const;
+  void TerminateMpv();
+
   mpv_handle* mpv_;
   EventFunction tsfn_;
   HWND hwnd_;
   HWND parentHwnd_;
   PlayerLink* link_;
-  // libmpv initialises a handle once and aborts the process when asked again.
+  // Whether attach has called mpv_initialize, successfully or not: libmpv
+  // initialises a handle once and aborts the process when asked again.
   bool initialized_;
+  // Where this player is recorded as alive; null once the record is gone.
+  LivePlayers* livePlayers_;
+  // Whether a drain took libmpv's MPV_EVENT_SHUTDOWN: its core has stopped
+  // (see AwaitLostWindowShutdown), and says so once only.
+  bool mpvShutDown_;
 };
 
 #endif  // LUMERACK_MPV_MPV_PLAYER_H_

@@ -1,4 +1,5 @@
-// The five window operations that the player needs from the platform.
+// The window operations that the player needs from the platform, and the
+// few ways in which the platforms differ for it.
 //
 // On Windows they are user32's ANSI entry points. Elsewhere a small layer of
 // our own provides the same names and the behaviour the player relies on, so
@@ -63,7 +64,46 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName,
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width,
                   int height, UINT flags);
 BOOL DestroyWindow(HWND window);
+// Whether the handle names a window that exists now.
+BOOL IsWindow(HWND window);
+// The window's parent; null for a top-level window or one that does not exist.
+HWND GetParent(HWND window);
 
 #endif  // _WIN32
+
+#include <cstddef>
+
+namespace window_layer {
+
+// What a host handle Buffer holds. Electron's getNativeWindowHandle() gives
+// an HWND on Windows, 8 bytes on x64; on Linux it gives the X11 window id,
+// which Chromium keeps in 32 bits, so a 4-byte Buffer there.
+#ifdef _WIN32
+constexpr size_t kMinHostHandleBytes = 8;
+#else
+constexpr size_t kMinHostHandleBytes = 4;
+#endif
+
+// Which of a player's two resources goes first when it is torn down.
+enum class TeardownOrder { kWindowFirst, kMpvFirst };
+
+#ifdef _WIN32
+// libmpv makes its own window as a child of ours, on a GUI thread of its own,
+// and handles the WM_DESTROY that a destroyed parent sends it. Terminating
+// libmpv first would block this (the window's) thread in
+// mpv_terminate_destroy while libmpv tears down a window whose parent lives
+// here: any message the system sends our window meanwhile would wait forever.
+constexpr TeardownOrder kTeardownOrder = TeardownOrder::kWindowFirst;
+#else
+// libmpv's X11 video output unmaps and destroys its own window (a child of
+// ours) as it shuts down, after putting back Xlib's default error handler,
+// which exits the process on the BadWindow that a window destroyed under it
+// would give. So libmpv goes first, while our window still exists; and when
+// the host has destroyed it already, libmpv must have noticed before it is
+// terminated (MpvPlayer::AwaitLostWindowShutdown).
+constexpr TeardownOrder kTeardownOrder = TeardownOrder::kMpvFirst;
+#endif
+
+}  // namespace window_layer
 
 #endif  // LUMERACK_MPV_WINDOW_H_

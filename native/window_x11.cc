@@ -240,3 +240,32 @@ BOOL DestroyWindow(HWND window) {
   Finish(xcb);
   return 1;
 }
+
+BOOL IsWindow(HWND window) {
+  xcb_connection_t* xcb = Xcb();
+  xcb_window_t id = ToWindowId(window);
+  if (xcb == nullptr || id == XCB_WINDOW_NONE) return 0;
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+      xcb, xcb_get_window_attributes(xcb, id), &error);
+  std::free(error);
+  const BOOL exists = reply != nullptr;
+  std::free(reply);
+  return exists;
+}
+
+HWND GetParent(HWND window) {
+  xcb_connection_t* xcb = Xcb();
+  xcb_window_t id = ToWindowId(window);
+  if (xcb == nullptr || id == XCB_WINDOW_NONE) return nullptr;
+  xcb_generic_error_t* error = nullptr;
+  xcb_query_tree_reply_t* reply =
+      xcb_query_tree_reply(xcb, xcb_query_tree(xcb, id), &error);
+  std::free(error);
+  if (reply == nullptr) return nullptr;
+  // A top-level window's parent is the root: Win32 has none there.
+  xcb_window_t parent = reply->parent;
+  if (parent == reply->root) parent = XCB_WINDOW_NONE;
+  std::free(reply);
+  return ToHandle(parent);
+}

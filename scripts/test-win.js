@@ -37,8 +37,10 @@ function testFilesIn(dir) {
   return fs.readdirSync(full).filter((name) => name.endsWith('.test.js')).sort().map((name) => `${dir}/${name}`);
 }
 
+// Loaded by the file itself, or by the child processes it starts.
 function usesDouble(file) {
-  return /require\(['"]\.\/support\/double(\.js)?['"]\)/.test(fs.readFileSync(path.join(root, file), 'utf8'));
+  const source = fs.readFileSync(path.join(root, file), 'utf8');
+  return /require\(['"]\.\/support\/double(\.js)?['"]\)/.test(source) || /SUPPORT \+ ['"]\/double['"]/.test(source);
 }
 
 function defaultTestFiles() {

@@ -24,7 +24,7 @@ const CHILD_STYLE = 0x54000000;
 const FIXED_OPTIONS = process.platform === 'win32'
   ? [['vo', 'gpu-next'], ['gpu-api', 'd3d11'], ['hwdec', 'd3d11va'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
     ['ao', 'wasapi'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes']]
-  : [['vo', 'gpu-next'], ['gpu-api', 'auto'], ['hwdec', 'auto-safe'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
+  : [['vo', 'gpu-next'], ['gpu-api', 'auto'], ['gpu-context', 'x11egl'], ['hwdec', 'auto-safe'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
     ['ao', 'pipewire,pulse,alsa'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes']];
 
 const callsSince = (start) => double.calls().slice(start).map(({ fn, args }) => [fn, ...args]);
@@ -65,8 +65,14 @@ test('attach refuses what is not a handle, and changes nothing', () => {
     'a string': [String(hostId)],
     'a number': [hostId],
     'a plain object': [{ length: 8 }],
-    'a Buffer of 4 bytes': [host.handle(hostId).subarray(0, 4)],
+    'a Buffer of 3 bytes': [host.handle(hostId).subarray(0, 3)],
   };
+  // An X11 id fits in 4 bytes, and Electron gives 4 on Linux; an x64 HWND
+  // takes 8, which is what Electron gives on Windows.
+  if (process.platform === 'win32') {
+    refused['a Buffer of 4 bytes'] = [host.handle(hostId).subarray(0, 4)];
+    refused['a Buffer of 7 bytes'] = [host.handle(hostId).subarray(0, 7)];
+  }
   for (const [label, args] of Object.entries(refused)) {
     const { player, logStart } = newPlayer();
     assert.equal(player.attach(...args, 0, 0, 50, 50), false, label);
@@ -83,6 +89,25 @@ test('only the first 8 bytes of the Buffer are the handle', () => {
   const sixteen = Buffer.concat([host.handle(hostId), Buffer.alloc(8, 0xff)]);
   assert.equal(player.attach(sixteen), true);
   assert.equal(host.children(hostId).length, 1);
+});
+
+test('on Linux a Buffer of 4 to 7 bytes holds a 32-bit X11 window id', { skip: process.platform === 'win32' && 'Windows takes 8 bytes' }, () => {
+  const hostId = host.create(200, 200);
+  const fourBytes = Buffer.alloc(4);
+  fourBytes.writeUInt32LE(hostId);
+  const cases = {
+    '4 bytes, as Electron gives it': fourBytes,
+    '7 bytes: bytes 4 to 6 are not read': Buffer.concat([fourBytes, Buffer.from([0xff, 0xff, 0xff])]),
+  };
+  for (const [label, handle] of Object.entries(cases)) {
+    const { player, logStart } = newPlayer();
+    assert.equal(player.attach(handle, 0, 0, 50, 50), true, label);
+    const child = host.children(hostId).at(-1);
+    assert.deepEqual(callsSince(logStart)[0], ['mpv_set_option', 'wid', FORMAT.INT64, String(child)], label);
+  }
+  const { player } = newPlayer();
+  const wide = Buffer.from([...fourBytes, 1, 0, 0, 0]);
+  assert.equal(player.attach(wide), false, 'an 8-byte id wider than 32 bits names no X11 window');
 });
 
 test('a null handle makes no window and leaves libmpv alone', () => {
@@ -103,16 +128,40 @@ test('a failed mpv_initialize leaves the window and wid, and nothing else', () =
   assert.deepEqual(host.geometry(child), { x: 5, y: 6, width: 70, height: 80 }, 'resize still moves it');
 });
 
-test('a second attach sets wid again but never initialises twice', () => {
-  const hostId = host.create(400, 300);
-  const { player, logStart } = newPlayer();
-  assert.equal(player.attach(host.handle(hostId)), true);
+test('a second attach after a successful one changes nothing and gives false', () => {
+  const { id: hostId } = hostWindow(400, 300);
+  const { id: otherHost, style: otherStyle } = hostWindow(200, 200);
+  const { player } = newPlayer();
+  assert.equal(player.attach(host.handle(hostId), 0, 0, 100, 100), true);
+  const [child] = host.children(hostId);
+  const hostStyle = host.style(hostId);
   const afterFirst = double.calls().length;
-  assert.equal(player.attach(host.handle(hostId), 1, 1, 10, 10), false);
-  const children = host.children(hostId);
-  assert.equal(children.length, 2);
-  const second = children.find((id) => host.geometry(id).width === 10);
-  assert.deepEqual(callsSince(afterFirst), [['mpv_set_option', 'wid', FORMAT.INT64, String(second)]]);
+  for (const [label, target] of [['the same host', hostId], ['another host', otherHost]]) {
+    assert.equal(player.attach(host.handle(target), 1, 1, 10, 10), false, label);
+    assert.equal(player.attach(host.handle(target), 'not a number'), false, `${label}: nothing is even converted`);
+  }
+  assert.deepEqual(callsSince(afterFirst), [], 'no libmpv call: wid stays the window the video is in');
+  assert.deepEqual(host.children(hostId), [child], 'no new child window');
+  assert.deepEqual(host.children(otherHost), []);
+  assert.equal(host.style(hostId), hostStyle);
+  assert.equal(host.style(otherHost), otherStyle, 'no style change on the other host');
+  player.resize(20, 30, 40, 50);
+  assert.deepEqual(host.geometry(child), { x: 20, y: 30, width: 40, height: 50 }, 'resize still moves the video');
+});
+
+// libmpv 0.35 marks its core initialised before the steps that can fail,
+// and aborts the process on a second mpv_initialize.
+test('after a failed mpv_initialize a later attach changes nothing', () => {
+  const hostId = host.create(400, 300);
+  double.setInitializeStatus(-1);
+  const { player, logStart } = newPlayer();
+  assert.equal(player.attach(host.handle(hostId), 0, 0, 100, 100), false);
+  double.setInitializeStatus(0);
+  const [child] = host.children(hostId);
+  const afterFirst = double.calls().length;
+  assert.equal(player.attach(host.handle(hostId), 0, 0, 60, 60), false);
+  assert.deepEqual(callsSince(afterFirst), [], 'no second mpv_initialize');
+  assert.deepEqual(host.children(hostId), [child]);
   assert.equal(callsSince(logStart).filter(([fn]) => fn === 'mpv_initialize').length, 1);
 });
 
@@ -150,6 +199,39 @@ test('the destructor terminates libmpv, destroys the child and leaves the host',
   assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0, 'the host keeps WS_CLIPCHILDREN');
   const terminations = double.calls().filter((c) => c.fn === 'mpv_terminate_destroy' && c.h === h);
   assert.equal(terminations.length, 1, 'exactly once');
+});
+
+// On Windows libmpv's window is a child of ours on a thread of libmpv's own,
+// and a parent destroyed first is how it is meant to go; on X11 libmpv must
+// destroy its window itself before ours goes, or Xlib ends the process.
+test('the child window goes before libmpv on Windows, after it on X11', async () => {
+  const hostId = host.create(300, 300);
+  let h;
+  (() => {
+    const { player, h: handle } = newPlayer();
+    h = handle;
+    player.attach(host.handle(hostId));
+  })();
+  assert.ok(await collectUntil(() => double.liveHandles() === 0));
+  const [termination] = double.calls().filter((c) => c.fn === 'mpv_terminate_destroy' && c.h === h);
+  assert.equal(termination.widExists, process.platform !== 'win32', 'the child window still existed as libmpv terminated');
+  assert.deepEqual(host.children(hostId), [], 'and it is gone afterwards');
+});
+
+test('the destructor leaves alone a window that is no longer its child of the host', async () => {
+  const hostId = host.create(300, 300);
+  const elsewhere = host.create(300, 300);
+  let child;
+  (() => {
+    const { player } = newPlayer();
+    player.attach(host.handle(hostId));
+    [child] = host.children(hostId);
+    assert.equal(host.reparent(child, elsewhere), true);
+  })();
+  assert.ok(await collectUntil(() => double.liveHandles() === 0));
+  host.sync();
+  assert.equal(host.exists(child), true, 'a window the host gave to another parent is not ours to destroy');
+  host.destroy(elsewhere);
 });
 
 test('a player that never attached is destroyed without touching windows', async () => {

@@ -279,6 +279,9 @@ test('new MpvPlayer(options): a player, or TypeError, Error or the getter\'s own
 // bytes naming a window; false for anything else, before libmpv or the
 // window system is touched.
 const HANDLE_BYTES = 8;
+// The fewest bytes attach takes: an x64 HWND on Windows, a 32-bit X11 id on
+// Linux (as Electron gives them).
+const MIN_HANDLE_BYTES = process.platform === 'win32' ? 8 : 4;
 
 // A view of `bytes` bytes of a fresh ArrayBuffer holding the host's handle
 // (cut off after `bytes`; 0xff after the 8 bytes of the handle).
@@ -306,7 +309,7 @@ const HANDLE_KINDS = [
   ...Array.from({ length: 17 }, (_, bytes) => ({
     label: `a Buffer of ${bytes} bytes`,
     args: (handle) => [withHandle(handle, bytes, (b) => Buffer.from(b))],
-    attached: bytes >= HANDLE_BYTES,
+    attached: bytes >= MIN_HANDLE_BYTES,
   })),
   { label: 'a Buffer of 8 zero bytes', args: () => [Buffer.alloc(8)], attached: false, touchesHost: false },
   { label: 'a Buffer naming no window', args: () => [Buffer.from([0xff, 0xff, 0xff, 0x1f, 0, 0, 0, 0])], attached: false, touchesHost: false },
@@ -328,7 +331,7 @@ const HANDLE_KINDS = [
 const HOST_STYLE = 0x10cf0000;
 const WS_CLIPCHILDREN = 0x02000000;
 
-test('attach(handle): true for a Buffer of 8 or more bytes naming a window, false before anything is touched otherwise', async (t) => {
+test('attach(handle): true for a Buffer big enough to hold a handle that names a window, false before anything is touched otherwise', async (t) => {
   setUp();
   await forEachKind(t, HANDLE_KINDS, (kind) => {
     const hostId = host.create(200, 150, HOST_STYLE);
@@ -353,11 +356,10 @@ test('attach(handle): true for a Buffer of 8 or more bytes naming a window, fals
   });
 });
 
-// A handle that names no window, after a successful attach: attach gives
-// false and the player no longer tracks a window. The one it made stays in
-// its host (which owns it from then on): resize no longer moves it, and the
-// destructor, which terminates libmpv, leaves it there.
-test('a refused handle after a successful attach lets go of the earlier window', async () => {
+// After a successful attach no handle changes anything, not even one that
+// names no window: the player keeps the window its video is in, resize goes
+// on moving it, and the destructor destroys it.
+test('a refused handle after a successful attach changes nothing', async () => {
   double.reset();
   const hostId = host.create(200, 150);
   const stale = host.create(10, 10);
@@ -370,12 +372,12 @@ test('a refused handle after a successful attach lets go of the earlier window',
       player.resize(1, 2, 3, 4);
       return { h: double.lastHandle(), geometryAfterResize: host.geometry(host.children(hostId).at(-1)) };
     })();
-    assert.deepEqual(geometryAfterResize, { x: 0, y: 0, width: 50, height: 50 }, 'resize no longer reaches it');
+    assert.deepEqual(geometryAfterResize, { x: 1, y: 2, width: 3, height: 4 }, 'resize still reaches the video window');
     const terminated = () => double.calls().some((c) => c.fn === 'mpv_terminate_destroy' && c.h === h);
     assert.ok(await collectUntil(terminated), 'the player was collected');
+    host.sync();
+    assert.deepEqual(host.children(hostId), [], 'and its window went with it');
   }
-  host.sync();
-  assert.equal(host.children(hostId).length, 2, 'both windows stay with their host');
   host.destroy(hostId);
 });
 

@@ -16,7 +16,7 @@ const { collectUntil } = require('./support/gc');
 const { mpvCoreThreads } = require('./support/threads');
 
 const { MpvPlayer } = addon.load();
-const skip = !x11.available() && 'needs an X display (npm test starts Xvfb)';
+const skip = x11.displaySkip();
 
 const PLAYERS = Number(process.env.LUMERACK_CHURN_PLAYERS || 10);
 const BATCH = 5;

@@ -49,7 +49,8 @@ describe('call log', () => {
       { fn: 'mpv_command_async', h, args: ['loadfile', 'a "b"\\c.mp4'], ret: 0, id: 7 },
       { fn: 'mpv_wait_event', h, args: [0], ret: EVENT.COMMAND_REPLY, id: 7 },
       { fn: 'mpv_wait_event', h, args: [0], ret: EVENT.NONE },
-      { fn: 'mpv_terminate_destroy', h, args: [], ret: null },
+      // Whether its wid names a window as it terminates: 123456 names none.
+      { fn: 'mpv_terminate_destroy', h, args: [], ret: null, widExists: false },
     ]);
     assert.equal(double.unfreedStrings(), unfreedBefore);
   });
@@ -217,7 +218,7 @@ describe('wake-ups', () => {
   });
 });
 
-describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || (!x11.available() && 'no X display') }, () => {
+describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || x11.displaySkip() }, () => {
   test('a host window reports its size, style, colour and state', () => {
     const id = x11.createHostWindow(64, 48, 0x12cf0000, 0x3366cc);
     try {

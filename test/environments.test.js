@@ -15,7 +15,8 @@ const assert = require('node:assert/strict');
 const x11 = require('./support/x11');
 const { runChild } = require('./support/child');
 
-const skipX11 = !x11.available() && 'needs an X display (npm test starts Xvfb)';
+// The real libmpv is Linux's here: under Wine only the double can stand in.
+const skipRealLibmpv = process.platform === 'win32' ? 'real libmpv: Linux only' : x11.displaySkip();
 
 // Code shared by the children: players with wake-ups streaming in from
 // four threads each, against the double (which must load first).
@@ -153,7 +154,7 @@ const PLAYING = `
   }
 `;
 
-test('the host ends while real libmpv players are playing', { skip: skipX11 }, () => {
+test('the host ends while real libmpv players are playing', { skip: skipRealLibmpv }, () => {
   const cases = {
     'process.exit in the main thread': { code: 5, source: `${PLAYING}
       playing(2).then((s) => { globalThis.sessions = s; process.exit(5); });` },

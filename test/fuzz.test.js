@@ -180,19 +180,22 @@ function checkGetProperty(method, args) {
   assert.deepEqual(rest.map((c) => [c.fn, ...c.args]), get.out === null ? [] : [['mpv_free', get.out]]);
 }
 
+// An x64 HWND on Windows, a 32-bit X11 id on Linux.
+const MIN_HANDLE_BYTES = process.platform === 'win32' ? 8 : 4;
+
 // A detached DataView throws where a detached typed array answers 0.
 function byteLengthOf(view) {
   try { return view.byteLength; } catch { return 0; }
 }
 
 // attach: false, touching nothing, unless the first argument is an
-// ArrayBufferView of at least 8 bytes; otherwise a boolean, or a
+// ArrayBufferView big enough to hold a handle; otherwise a boolean, or a
 // TypeError for a rectangle value that is not a number. A DataView throws
 // Error('Invalid argument') whatever its size, before anything is touched
 // (a known fault: see the DataView row of bad-input.test.js).
 function checkAttach(target, args) {
   const first = args[0];
-  const candidate = ArrayBuffer.isView(first) && !(first instanceof DataView) && byteLengthOf(first) >= 8;
+  const candidate = ArrayBuffer.isView(first) && !(first instanceof DataView) && byteLengthOf(first) >= MIN_HANDLE_BYTES;
   let result;
   try {
     result = target.attach(...args);

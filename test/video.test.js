@@ -11,7 +11,7 @@ const { collect } = require('./support/gc');
 const { runChild } = require('./support/child');
 
 const { MpvPlayer } = addon.load();
-const skip = !x11.available() && 'needs an X display (npm test starts Xvfb)';
+const skip = x11.displaySkip();
 
 // Live players keep the process alive: collect them once every test is done.
 // onEvent is held strongly, so it must not reach its player: a handler made
@@ -90,19 +90,19 @@ test('a handle that names no window gives false and leaves the player detached',
   }
 });
 
-test('a second attach moves the video to a new window and never initialises twice', { skip }, () => {
-  const { player, hostId, attached } = attachedPlayer(MpvPlayer, { rect: [0, 0, 100, 100] });
-  assert.equal(attached, true);
-  const first = onlyChild(hostId);
-  assert.equal(player.attach(x11.hostHandle(hostId), 10, 10, 60, 60), false);
-  const children = x11.children(hostId);
-  assert.equal(children.length, 2);
-  const second = children.find((id) => id !== first);
-  assert.equal(player.getProperty('wid'), String(second));
-  player.resize(20, 20, 30, 30);
-  assert.deepEqual(x11.geometry(second), { x: 20, y: 20, width: 30, height: 30 }, 'resize follows the new window');
-  assert.deepEqual(x11.geometry(first), { x: 0, y: 0, width: 100, height: 100 }, 'the old one stays put');
-  assert.equal(player.getProperty('idle-active'), 'yes', 'libmpv is still running');
+// An option that stops libmpv at start-up makes mpv_initialize fail; libmpv
+// aborts the process if the same handle is initialised again.
+test('an attach after a failed libmpv start gives false and the process lives', { skip }, () => {
+  const result = runChild(`
+    const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
+    const x11 = require(process.env.SUPPORT + '/x11');
+    const player = new MpvPlayer({ onEvent() {} });
+    player.setProperty('audio-device', 'help');
+    const hostId = x11.createHostWindow(200, 200);
+    console.log(player.attach(x11.hostHandle(hostId)), player.attach(x11.hostHandle(hostId)), x11.children(hostId).length);
+    process.exit(0);
+  `);
+  assert.deepEqual([result.status, result.signal, result.stdout], [0, null, 'false false 1'], result.stderr);
 });
 
 test('after attach libmpv runs with the fixed options and the child as wid', { skip }, () => {
@@ -112,6 +112,7 @@ test('after attach libmpv runs with the fixed options and the child as wid', { s
     idle: 'yes',
     osc: 'no',
     vo: 'gpu-next',
+    'gpu-context': 'x11egl',
     'audio-spdif': 'ac3,eac3,dts,dts-hd,truehd',
     'audio-exclusive': 'yes',
     wid: String(onlyChild(hostId)),
@@ -120,28 +121,68 @@ test('after attach libmpv runs with the fixed options and the child as wid', { s
   assert.deepEqual(actual, expected);
 });
 
-// The host is magenta, the clip pure green: after the first frames the
-// child's rectangle is green and the rest of the host still magenta.
-test('video plays inside the child window and nowhere else', { skip }, async () => {
-  const MAGENTA = 0xff00ff;
-  const rect = { x: 50, y: 40, width: 200, height: 150 };
-  const { player, hostId, events } = attachedPlayer(MpvPlayer, {
-    host: { width: 400, height: 300, colour: MAGENTA },
-    rect: [rect.x, rect.y, rect.width, rect.height],
-  });
-  assert.equal(player.command('loadfile', 'av://lavfi:color=c=0x00ff00:s=320x240:r=25:d=60'), 0);
-  await waitFor(() => events.count > 0, { what: 'onEvent' });
+// The host is magenta, the clip pure green: once frames arrive, the video
+// rectangle is green and the rest of the host still magenta.
+const MAGENTA = 0xff00ff;
+const GREEN_CLIP = 'av://lavfi:color=c=0x00ff00:s=320x240:r=25:d=60';
+const isGreen = (rgb) => ((rgb >> 8) & 0xff) > 180 && (rgb >> 16) < 70 && (rgb & 0xff) < 70;
+const corners = ({ x, y, width, height }) => [[x + 2, y + 2], [x + width / 2, y + height / 2], [x + width - 3, y + height - 3]];
 
-  const isGreen = (rgb) => ((rgb >> 8) & 0xff) > 180 && (rgb >> 16) < 70 && (rgb & 0xff) < 70;
-  const inside = [[rect.x + 2, rect.y + 2], [rect.x + rect.width / 2, rect.y + rect.height / 2], [rect.x + rect.width - 3, rect.y + rect.height - 3]];
-  const outside = [[rect.x - 3, rect.y + 10], [rect.x + rect.width + 2, rect.y + 10], [10, 10], [390, 290], [rect.x + 10, rect.y + rect.height + 2]];
-  // The first frames may still be on their way: wait for a whole one.
-  const image = await waitFor(() => {
+// Waits for a whole green frame over `rect`; returns the host's pixels.
+function greenOver(hostId, rect) {
+  return waitFor(() => {
     const shot = x11.pixels(hostId, 0, 0, 400, 300);
-    return shot && inside.every(([x, y]) => isGreen(x11.pixelAt(shot, x, y))) && shot;
-  }, { what: 'green video pixels over the whole rectangle' });
-  for (const [x, y] of outside) assert.equal(x11.pixelAt(image, x, y).toString(16), MAGENTA.toString(16), `host at ${x},${y}`);
-  assert.notEqual(player.getProperty('time-pos'), null);
+    return shot && corners(rect).every(([x, y]) => isGreen(x11.pixelAt(shot, x, y))) && shot;
+  }, { what: `green video pixels over ${JSON.stringify(rect)}` });
+}
+
+// Electron's getNativeWindowHandle() gives the X11 id in 4 bytes on Linux.
+function fourByteHandle(hostId) {
+  const handle = Buffer.alloc(4);
+  handle.writeUInt32LE(hostId);
+  return handle;
+}
+
+test('video plays inside the child window and nowhere else', { skip }, async () => {
+  const rect = { x: 50, y: 40, width: 200, height: 150 };
+  const handles = { 'an 8-byte handle': x11.hostHandle, 'a 4-byte handle, as Electron gives on Linux': fourByteHandle };
+  for (const [label, handleOf] of Object.entries(handles)) {
+    const hostId = x11.createHostWindow(400, 300, 0, MAGENTA);
+    const player = new MpvPlayer({ onEvent });
+    player.setProperty('gpu-sw', 'yes');
+    player.setProperty('ao', 'null');
+    assert.equal(player.attach(handleOf(hostId), rect.x, rect.y, rect.width, rect.height), true, label);
+    assert.equal(player.command('loadfile', GREEN_CLIP), 0);
+    const image = await greenOver(hostId, rect);
+    const outside = [[rect.x - 3, rect.y + 10], [rect.x + rect.width + 2, rect.y + 10], [10, 10], [390, 290], [rect.x + 10, rect.y + rect.height + 2]];
+    for (const [x, y] of outside) assert.equal(x11.pixelAt(image, x, y).toString(16), MAGENTA.toString(16), `${label}: host at ${x},${y}`);
+    assert.notEqual(player.getProperty('time-pos'), null);
+    player.command('stop');
+  }
+});
+
+// libmpv takes "wid" only as its video output starts: a second window
+// would be a black rectangle over the host that nothing ever removes.
+test('a second attach leaves the windows and the video where they were', { skip }, async () => {
+  // 4:3 like the clip, so the frame fills the window without borders.
+  const rect = { x: 0, y: 0, width: 120, height: 90 };
+  const { player, hostId } = attachedPlayer(MpvPlayer, { host: { width: 400, height: 300, colour: MAGENTA }, rect: [rect.x, rect.y, rect.width, rect.height] });
+  player.command('loadfile', GREEN_CLIP);
+  await greenOver(hostId, rect);
+  const [child] = x11.children(hostId);
+  const wid = player.getProperty('wid');
+
+  assert.equal(player.attach(x11.hostHandle(hostId), 150, 150, 60, 60), false);
+  assert.deepEqual(x11.children(hostId), [child], 'no second child window');
+  assert.deepEqual(x11.geometry(child), rect);
+  assert.equal(player.getProperty('wid'), wid);
+  const image = await greenOver(hostId, rect);
+  assert.equal(x11.pixelAt(image, 180, 180).toString(16), MAGENTA.toString(16), 'no black window where the second attach asked');
+
+  const moved = { x: 200, y: 100, width: 120, height: 90 };
+  player.resize(moved.x, moved.y, moved.width, moved.height);
+  await greenOver(hostId, moved);
+  player.command('stop');
 });
 
 test('duration and size of generated files match ffprobe', { skip }, async (t) => {

@@ -15,7 +15,10 @@ namespace {
 
 FARPROC WINAPI BindToMainExecutable(unsigned notification, PDelayLoadInfo info) {
   if (notification != dliNotePreLoadLibrary || _stricmp(info->szDll, "node.exe") != 0) return nullptr;
-  return reinterpret_cast<FARPROC>(GetModuleHandleA(nullptr));
+  // A reference of its own, as the add-on's hook takes (native/module.cc).
+  HMODULE executable = nullptr;
+  GetModuleHandleExA(0, nullptr, &executable);
+  return reinterpret_cast<FARPROC>(executable);
 }
 
 }  // namespace

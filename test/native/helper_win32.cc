@@ -140,6 +140,14 @@ Napi::Value DestroyWindowById(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), destroyed);
 }
 
+// reparent(window, newParent): moves the window under another parent.
+Napi::Value Reparent(const Napi::CallbackInfo& info) {
+  HWND window = WindowArg(info, 0);
+  HWND parent = WindowArg(info, 1);
+  bool moved = window != nullptr && parent != nullptr && SetParent(window, parent) != nullptr;
+  return Napi::Boolean::New(info.Env(), moved);
+}
+
 Napi::Value Exists(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), WindowArg(info, 0) != nullptr);
 }
@@ -248,6 +256,15 @@ Napi::Value LoadLibraryByPath(const Napi::CallbackInfo& info) {
   std::string path;
   bool loaded = StringArg(info, 0, &path) && LoadLibraryA(path.c_str()) != nullptr;
   return Napi::Boolean::New(info.Env(), loaded);
+}
+
+// freeLibrary(name): FreeLibrary on the loaded module of that name, giving
+// up one reference, as an embedder that loaded it would; true when it did.
+Napi::Value FreeLibraryByName(const Napi::CallbackInfo& info) {
+  std::string name;
+  HMODULE module = StringArg(info, 0, &name) ? GetModuleHandleA(name.c_str()) : nullptr;
+  bool freed = module != nullptr && FreeLibrary(module);
+  return Napi::Boolean::New(info.Env(), freed);
 }
 
 // moduleLoaded(name): whether a module of that name is in the process.
@@ -372,6 +389,7 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
   static const Entry entries[] = {
       {"createHostWindow", CreateHostWindow},
       {"destroyWindow", DestroyWindowById},
+      {"reparent", Reparent},
       {"exists", Exists},
       {"children", Children},
       {"geometry", Geometry},
@@ -383,6 +401,7 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
       {"pixels", Pixels},
       {"sync", Sync},
       {"loadLibrary", LoadLibraryByPath},
+      {"freeLibrary", FreeLibraryByName},
       {"moduleLoaded", ModuleLoaded},
       {"moduleFileName", ModuleFileNameOf},
       {"delayImport", DelayImport},

@@ -187,6 +187,16 @@ Napi::Value DestroyWindow(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), destroyed);
 }
 
+// reparent(window, newParent): moves the window under another parent, at
+// 0, 0, as a toolkit that re-homes a widget does.
+Napi::Value Reparent(const Napi::CallbackInfo& info) {
+  xcb_window_t window;
+  xcb_window_t parent;
+  Display* d = WindowArg(info, 0, &window) && WindowArg(info, 1, &parent) ? Connect() : nullptr;
+  bool moved = d && Check(d->connection, xcb_reparent_window_checked(d->connection, window, parent, 0, 0));
+  return Napi::Boolean::New(info.Env(), moved);
+}
+
 // Attributes of a window, or nullptr for an invalid id. Caller frees.
 xcb_get_window_attributes_reply_t* Attributes(const Napi::CallbackInfo& info) {
   xcb_window_t window;
@@ -380,6 +390,7 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
   static const Entry entries[] = {
       {"createHostWindow", CreateHostWindow},
       {"destroyWindow", DestroyWindow},
+      {"reparent", Reparent},
       {"exists", Exists},
       {"children", Children},
       {"geometry", Geometry},

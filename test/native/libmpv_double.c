@@ -21,6 +21,7 @@
 #define LMD_BUILDING_DOUBLE
 #endif
 #include "libmpv_double.h"
+#include "double_window.h"
 
 #include <inttypes.h>
 #include <pthread.h>
@@ -993,10 +994,17 @@ void mpv_terminate_destroy(mpv_handle *ctx)
         pthread_cond_wait(&g_users_gone, &g_lock);
     pthread_mutex_unlock(&g_lock);
 
+    /* Whether the window libmpv was given still exists as it terminates:
+     * tells the order in which the add-on tears a player down. */
+    char *wid = options_copy(ctx, "wid");
+    const char *wid_exists = wid ? (lmd_window_exists(wid) ? "true" : "false") : "null";
+    free(wid);
+
     storm_stop_all(ctx);
     handle_free(ctx);
 
     call_record c = { 0 };
+    extra_raw(&c, "widExists", wid_exists);
     log_call(&c, "mpv_terminate_destroy", id, "null");
 }
 

@@ -4,11 +4,12 @@
 // modules under process.env.SUPPORT.
 const { spawnSync } = require('node:child_process');
 
-function runChild(source, { timeoutMs = 90_000 } = {}) {
+// `env` adds to, or overrides, this process's environment.
+function runChild(source, { timeoutMs = 90_000, env = {} } = {}) {
   const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
     encoding: 'utf8',
     timeout: timeoutMs,
-    env: { ...process.env, SUPPORT: __dirname },
+    env: { ...process.env, SUPPORT: __dirname, ...env },
   });
   return { status: result.status, signal: result.signal, stdout: (result.stdout ?? '').trim(), stderr: result.stderr };
 }

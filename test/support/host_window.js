@@ -10,6 +10,7 @@ module.exports = {
   // What attach takes: the id in 8 bytes, little-endian.
   handle: x11.hostHandle,
   destroy: x11.destroyWindow,
+  reparent: x11.reparent,
   exists: x11.exists,
   children: x11.children,
   geometry: x11.geometry,

@@ -12,6 +12,8 @@ module.exports = {
   fakeLibnodePath: (buildDir = buildDirectory()) => path.join(buildDir, 'test', 'fake-libnode', 'libnode.dll'),
   // LoadLibraryA; true when the module is now loaded.
   loadLibrary: (file) => helper().loadLibrary(file),
+  // FreeLibrary on the loaded module of that name: one reference given up.
+  freeLibrary: (name) => helper().freeLibrary(name),
   // Whether a module of that name is in the process (GetModuleHandleA only looks).
   moduleLoaded: (name) => helper().moduleLoaded(name),
   // The file of a loaded module, of the main executable without a name; null when not loaded.

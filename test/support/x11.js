@@ -35,18 +35,32 @@ function pixelAt(image, x, y) {
   return (image.data[i] << 16) | (image.data[i + 1] << 8) | image.data[i + 2];
 }
 
+// True when an X server answers.
+const available = () => Boolean(process.env.DISPLAY) && helper().sync();
+
+// The skip option for tests that need the X display: false when one
+// answers. Without one they fail rather than pass by skipping, unless
+// LUMERACK_SKIP_WITHOUT_DISPLAY is set.
+function displaySkip() {
+  if (available()) return false;
+  if (process.env.LUMERACK_SKIP_WITHOUT_DISPLAY) return 'no X display, and LUMERACK_SKIP_WITHOUT_DISPLAY is set';
+  throw new Error('these tests need an X display (npm test starts Xvfb); set LUMERACK_SKIP_WITHOUT_DISPLAY=1 to skip them instead');
+}
+
 module.exports = {
   testBinaries,
   helper,
   hostHandle,
   pixelAt,
-  // True when an X server answers (tests skip their X11 cases otherwise).
-  available: () => Boolean(process.env.DISPLAY) && helper().sync(),
+  available,
+  displaySkip,
   // A mapped top-level window with background 0xRRGGBB and the style in
   // _LUMERACK_WINDOW_STYLE; returns its id.
   createHostWindow: (width = 320, height = 240, style = 0, colour = 0x000000) =>
     helper().createHostWindow(width, height, style, colour),
   destroyWindow: (id) => helper().destroyWindow(id),
+  // Moves a window under another parent; true when it moved.
+  reparent: (id, parentId) => helper().reparent(id, parentId),
   exists: (id) => helper().exists(id),
   children: (id) => helper().children(id),
   geometry: (id) => helper().geometry(id),

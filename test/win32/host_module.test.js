@@ -36,12 +36,19 @@ const REPORT_BINDING = `
     const player = new MpvPlayer({ onEvent() {} });
     return [player.setProperty('pause', 'yes'), player.getProperty('pause')];
   };
-  console.log(JSON.stringify({
+  const report = {
     answers: useAPlayer(),
     mainExecutable: win32.moduleFileName(),
     binding: win32.delayImport(addon.addonPath(), 'node.exe'),
     loaded: { 'libnode.dll': win32.moduleLoaded('libnode.dll'), 'node.exe': win32.moduleLoaded('node.exe') },
-  }));
+  };
+  // The embedder gives up the reference it took when it loaded libnode.dll:
+  // the add-on, bound to it, must hold one of its own.
+  if (report.loaded['libnode.dll']) {
+    report.libnodeAfterEmbedderRelease = win32.freeLibrary('libnode.dll') && win32.moduleLoaded('libnode.dll');
+    report.answersAfterRelease = useAPlayer();
+  }
+  console.log(JSON.stringify(report));
   collectUntil(() => double.liveHandles() === 0);
 `;
 
@@ -87,4 +94,6 @@ test('a libnode.dll already in the process is preferred to the main executable',
   assert.ok(!report.binding.targets.some((file) => same(file, report.mainExecutable)),
     `no import bound to the executable itself: ${report.binding.targets.join(', ')}`);
   assert.equal(report.loaded['node.exe'], false);
+  assert.equal(report.libnodeAfterEmbedderRelease, true, 'the binding holds a reference to libnode.dll of its own');
+  assert.deepEqual(report.answersAfterRelease, [0, 'yes']);
 });
