@@ -70,11 +70,11 @@ export class MpvPlayer {
    *   false when the player has no mpv handle, the handle is not a Buffer
    *   long enough for the platform, no window could be made in it (the
    *   handle names no window, as under Wayland without Electron's
-   *   --ozone-platform=x11), libmpv failed to initialise, or an earlier `attach` succeeded (this
-   *   one then changes nothing: the video stays in the first window). After
-   *   false, make a new player rather than attach this one again: libmpv
-   *   aborts the process when a player whose initialisation failed is
-   *   initialised a second time.
+   *   --ozone-platform=x11), libmpv failed to initialise, or an earlier
+   *   `attach` got as far as initialising libmpv, successfully or not (this
+   *   one then changes nothing: the video stays in the first window; libmpv
+   *   initialises a player once). Only after a refused handle does another
+   *   `attach` try again; otherwise make a new player.
    * @throws TypeError when a rectangle value is not a number; the value
    *   counts as 0 and the rest of the call still happens.
    */
