@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const x11 = require('./support/x11');
-const { runChild } = require('./support/child');
+const { runChild, terminateWorkerOnMessage } = require('./support/child');
 
 const skip = process.platform === 'win32' ? 'real libmpv: Linux only' : x11.displaySkip();
 
@@ -49,16 +49,8 @@ test('a player dropped right after its host window went leaves the process alive
 });
 
 test('a worker terminated right after its host window went leaves the process alive', { skip }, () => {
-  const result = runChild(`
-    const { Worker } = require('node:worker_threads');
-    const worker = new Worker(${JSON.stringify(PLAYING)} +
-      'played.then(() => { destroyHostAndDrop(); require("node:worker_threads").parentPort.postMessage("gone"); });',
-      { eval: true });
-    worker.once('message', async () => {
-      await worker.terminate();
-      console.log('alive');
-      process.exitCode = 3;
-    });
+  const result = terminateWorkerOnMessage(`${PLAYING}
+    played.then(() => { destroyHostAndDrop(); require('node:worker_threads').parentPort.postMessage('gone'); });
   `);
   assert.deepEqual([result.status, result.signal, result.stdout], [3, null, 'alive'], result.stderr);
 });

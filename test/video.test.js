@@ -8,7 +8,7 @@ const addon = require('./support/addon');
 const x11 = require('./support/x11');
 const { waitFor, attachedPlayer, makeMedia, probe } = require('./support/playback');
 const { collect } = require('./support/gc');
-const { runChild } = require('./support/child');
+const { runChild, terminateWorkerOnMessage } = require('./support/child');
 
 const { MpvPlayer } = addon.load();
 const skip = x11.displaySkip();
@@ -231,16 +231,8 @@ test('a playing player can be collected and the host lives on', { skip }, () => 
 });
 
 test('terminating a worker that holds a playing player leaves the host alive', { skip }, () => {
-  const result = runChild(`
-    const { Worker } = require('node:worker_threads');
-    const worker = new Worker(${JSON.stringify(PLAY_UNTIL_FIRST_FRAME)} +
-      'playing().then((s) => { globalThis.session = s; require("node:worker_threads").parentPort.postMessage("playing"); });',
-      { eval: true });
-    worker.once('message', async () => {
-      await worker.terminate();
-      console.log('alive');
-      process.exitCode = 3;
-    });
+  const result = terminateWorkerOnMessage(`${PLAY_UNTIL_FIRST_FRAME}
+    playing().then((s) => { globalThis.session = s; require('node:worker_threads').parentPort.postMessage('playing'); });
   `);
   assert.deepEqual([result.status, result.signal, result.stdout], [3, null, 'alive'], result.stderr);
 });

@@ -14,4 +14,19 @@ function runChild(source, { timeoutMs = 90_000, env = {} } = {}) {
   return { status: result.status, signal: result.signal, stdout: (result.stdout ?? '').trim(), stderr: result.stderr };
 }
 
-module.exports = { runChild };
+// Runs `workerSource` in a worker of a child process and terminates the
+// worker once it posts a message; the child then prints 'alive' and ends
+// with status 3, unless the termination ended it first.
+function terminateWorkerOnMessage(workerSource) {
+  return runChild(`
+    const { Worker } = require('node:worker_threads');
+    const worker = new Worker(${JSON.stringify(workerSource)}, { eval: true });
+    worker.once('message', async () => {
+      await worker.terminate();
+      console.log('alive');
+      process.exitCode = 3;
+    });
+  `);
+}
+
+module.exports = { runChild, terminateWorkerOnMessage };
