@@ -7,16 +7,22 @@ const addon = require('./support/addon');
 const { collect, collectUntil } = require('./support/gc');
 const { mpvCoreThreads } = require('./support/threads');
 const { runChild } = require('./support/child');
+const { waitFor } = require('./support/playback');
 
 const { MpvPlayer } = addon.load();
 const onEvent = () => {};
 
-test('a new player holds a created mpv handle and calls nothing', () => {
+// libmpv's core thread names itself once it runs, which on a busy machine
+// may come a little after mpv_create has returned.
+// No collection meanwhile: that could take the players being counted.
+const coreThreadsReach = (count) => waitFor(() => mpvCoreThreads() === count, { what: `${count} core threads`, deadlineMs: 10_000, everyMs: 5 });
+
+test('a new player holds a created mpv handle and calls nothing', async () => {
   const before = mpvCoreThreads();
   let calls = 0;
   const player = new MpvPlayer({ onEvent() { calls++; } }, 1, 2);
   assert.ok(player instanceof MpvPlayer);
-  assert.equal(mpvCoreThreads(), before + 1);
+  await coreThreadsReach(before + 1);
   // Not initialised yet: libmpv answers property reads with an error.
   assert.equal(player.getProperty('idle-active'), null);
   assert.equal(calls, 0);
@@ -81,7 +87,7 @@ test('a collected player terminates its mpv handle', async () => {
   (() => {
     for (let i = 0; i < 5; i++) new MpvPlayer({ onEvent });
   })();
-  assert.equal(mpvCoreThreads(), before + 5);
+  await coreThreadsReach(before + 5);
   // Players of earlier tests may still be collected meanwhile: at most `before` remain.
   assert.ok(await collectUntil(() => mpvCoreThreads() <= before, 200), 'every handle was terminated');
 });
