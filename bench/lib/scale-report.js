@@ -59,6 +59,7 @@ function scaleRows(scale) {
     sideBySide('  the same, av://lavfi:testsrc2', first.lavfi.addonTtffMs, first.lavfi.programTtffMs),
     sideBySide('  a later player, h264 file', later.file.addonTtffMs, later.file.programTtffMs),
     sideBySide('  a later player, av://lavfi:testsrc2', later.lavfi.addonTtffMs, later.lavfi.programTtffMs),
+    ['  of which the program took to answer on its IPC socket (spawned idle, before loadfile): first / later', '', joined([f1(first.file.programConnectedMs), f1(later.file.programConnectedMs)]), ''],
     sideBySide('  the same player, after stop, loadfile of the other source (to lavfi)', later.file.addonSwitchMs, later.file.programSwitchMs),
     sideBySide('  the same, to the h264 file', later.lavfi.addonSwitchMs, later.lavfi.programSwitchMs),
     [`RSS per player, MiB, ${counts.join(' / ')} players (add-on: what they add to the process)`, joined(byCount((e) => f1(e.addonRssAddedMiB))), joined(byCount((e) => f1(e.programRssMiB))), joined(byCount((e) => ratio(e.programRssMiB, e.addonRssAddedMiB)))],

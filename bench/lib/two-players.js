@@ -82,12 +82,14 @@ async function releasePlayer(player, deadlineMs = 5_000) {
 // ---- The mpv program ----
 
 // Spawned idle with the host window, connected to, then given the file:
-// the same steps as the add-on's player. Resolves once loadfile is sent.
+// the same steps as the add-on's player. Resolves once loadfile is sent;
+// `connectedNs` is how long the process took to answer on its socket.
 async function startMpvProgram(host, media) {
   const start = process.hrtime.bigint();
   const ipc = await MpvIpc.start(mpvProgramArguments(host.id), { retryMs: 1 });
+  const connectedNs = Number(process.hrtime.bigint() - start);
   const loaded = ipc.request(['loadfile', media]);
-  return { ipc, start, loaded };
+  return { ipc, start, connectedNs, loaded };
 }
 
 module.exports = { LIBMPV_DEFAULTS, mpvProgramArguments, HOST, hostAt, firstFrames, startAddonPlayer, releasePlayer, startMpvProgram };

@@ -36,6 +36,9 @@ const { benchNative, PLAYER_OPTIONS, turns, sleep, runPhase } = require('../lib/
 const CALLS = Number(process.env.BENCH_CALLS || 1_000_000);
 const PLAYERS = Number(process.env.BENCH_PLAYERS || 1_000);
 const CLIP = 'av://lavfi:color=s=64x64:d=0.2';
+// A reused player takes the two in turn, so its `path` tells the new file
+// from the one before it.
+const REUSE_CLIPS = [CLIP, 'av://lavfi:color=c=blue:s=64x64:d=0.2'];
 const COMMAND_BATCH = 100;
 const EVENT_QUEUE_FULL = -1;
 const PLAY_DEADLINE_MS = 15_000;
@@ -128,11 +131,12 @@ async function callsRun(MpvPlayer, bench, hostIds) {
 
 // ---- Players ----
 
-async function playClip(player) {
-  player.command('loadfile', CLIP);
+async function playClip(player, clip = CLIP) {
+  player.command('loadfile', clip);
   const deadline = Date.now() + PLAY_DEADLINE_MS;
   for (;;) {
-    if (Number(player.getProperty('time-pos')) > 0 || player.getProperty('eof-reached') === 'yes') break;
+    const played = Number(player.getProperty('time-pos')) > 0 || player.getProperty('eof-reached') === 'yes';
+    if (played && player.getProperty('path') === clip) break;
     if (Date.now() > deadline) throw new Error('a player did not play its clip');
     await sleep(2);
   }
@@ -146,7 +150,7 @@ async function playOnce(MpvPlayer, hostId) {
 }
 
 // The one player of a reuse run, made on first use and dropped at the end.
-const kept = { player: null };
+const kept = { player: null, files: 0 };
 
 // The same player made of libmpv alone; destroyed before it returns.
 function playOnceWithLibmpvAlone(bench, hostId) {
@@ -187,7 +191,7 @@ const PLAY_ONCE = {
   },
   reuse: async (MpvPlayer, bench, hostId) => {
     kept.player ??= newPlayer(MpvPlayer, hostId, { events: 0 });
-    await playClip(kept.player);
+    await playClip(kept.player, REUSE_CLIPS[kept.files++ % REUSE_CLIPS.length]);
   },
 };
 

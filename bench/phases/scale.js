@@ -130,10 +130,10 @@ async function addonFirst(source) {
 
 async function mpvSample(bench, source, slot = 1) {
   const host = hostAt(bench, slot);
-  const { ipc, start, loaded } = await startMpvProgram(host, source);
+  const { ipc, start, connectedNs, loaded } = await startMpvProgram(host, source);
   const [shownAt] = await firstFrames(bench, [host]);
   await loaded;
-  return { ipc, host, ttffNs: Number(shownAt - start) };
+  return { ipc, host, connectedNs, ttffNs: Number(shownAt - start) };
 }
 
 async function firstPlayers(bench, sources) {
@@ -142,9 +142,9 @@ async function firstPlayers(bench, sources) {
     for (const [kind, source] of Object.entries(sources)) {
       const entry = (samples[kind] ??= { addon: [], program: [] });
       const takeMpv = async () => {
-        const { ipc, host, ttffNs } = await mpvSample(bench, source);
+        const { ipc, host, connectedNs, ttffNs } = await mpvSample(bench, source);
         await sleep(PLAY_SETTLE_MS);
-        entry.program.push({ ttffNs, ...(await mpvQuit(ipc, host)) });
+        entry.program.push({ ttffNs, connectedNs, ...(await mpvQuit(ipc, host)) });
         bench.destroyHost(host.id);
       };
       if (round % 2 === 1) await takeMpv();
@@ -184,7 +184,7 @@ async function addonLater(MpvPlayer, bench, source, other, release) {
 }
 
 async function mpvLater(bench, source, other) {
-  const { ipc, host, ttffNs } = await mpvSample(bench, source);
+  const { ipc, host, connectedNs, ttffNs } = await mpvSample(bench, source);
   await sleep(PLAY_SETTLE_MS);
   await mpvStop(ipc);
   const switchStart = process.hrtime.bigint();
@@ -193,7 +193,7 @@ async function mpvLater(bench, source, other) {
   await sleep(PLAY_SETTLE_MS);
   const quit = await mpvQuit(ipc, host);
   bench.destroyHost(host.id);
-  return { ttffNs, switchNs: Number(switchedAt - switchStart), ...quit };
+  return { ttffNs, connectedNs, switchNs: Number(switchedAt - switchStart), ...quit };
 }
 
 async function laterPlayers(MpvPlayer, bench, sources) {
@@ -386,6 +386,7 @@ function describeFirst(samples) {
   return Object.fromEntries(Object.entries(samples).map(([kind, { addon, program }]) => [kind, {
     addonTtffMs: p50ms(addon.map((s) => s.ttffNs)),
     programTtffMs: p50ms(program.map((s) => s.ttffNs)),
+    programConnectedMs: p50ms(program.map((s) => s.connectedNs)),
     addonStartBlockMs: p50ms(addon.map((s) => s.blockNs)),
     addonTeardownBlockMs: p50ms(addon.map((s) => s.teardownHeldNs)),
     samples: addon.length,
@@ -396,6 +397,7 @@ function describeLater(samples) {
   return Object.fromEntries(Object.entries(samples).map(([kind, { addon, program }]) => [kind, {
     addonTtffMs: p50ms(addon.map((s) => s.ttffNs)),
     programTtffMs: p50ms(program.map((s) => s.ttffNs)),
+    programConnectedMs: p50ms(program.map((s) => s.connectedNs)),
     addonSwitchMs: p50ms(addon.map((s) => s.switchNs)),
     programSwitchMs: p50ms(program.map((s) => s.switchNs)),
     addonStartBlockMs: p50ms(addon.map((s) => s.blockNs)),
