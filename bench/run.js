@@ -188,7 +188,7 @@ function writeResults({ machine, command, summary, results, seconds, quick }) {
     '',
     report.markdownTable(report.RESOURCE_HEADER, report.resourceRows(results.resources)),
     '',
-    `The resident set of the players runs, read every 10 players: what it grew by up to the plateau (the first 30 % of the players), its least-squares slope from there to the end, and where it ended; anonymous memory (RssAnon: the C heap, V8's heap, stacks) apart from file pages (RssFile: the libraries' code and data).`,
+    `The resident set of the players runs, read every 10 players from a start taken after the warm-up and a malloc_trim: what it grew by up to the plateau (the first 30 % of the players), its least-squares slope from there to the end, and where it ended; anonymous memory (RssAnon: the C heap, V8's heap, stacks) apart from file pages (RssFile: the libraries' code and data); and the resident set at every tenth of the run.`,
     '',
     report.markdownTable(report.PLATEAU_HEADER, report.plateauRows(results.resources)),
     '',

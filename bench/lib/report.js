@@ -163,10 +163,10 @@ function plateauRows(resources) {
   return runs.map(([name, run]) => {
     const m = run.memory;
     const part = (key) => `${round(m[key].toPlateauMiB, 1)} / ${round(m[key].slopeKiB)} / ${round(m[key].endMiB, 1)}`;
-    return [name, `${m.from}–${m.to}`, part('rss'), part('anon'), part('file')];
+    return [name, `${m.from}–${m.to}`, part('rss'), part('anon'), part('file'), `${Math.round(m.startMiB)}: ${m.checkpointsMiB.join(' ')}`];
   });
 }
-const PLATEAU_HEADER = ['run', 'slope over', 'RSS: to plateau MiB / slope KiB each / end MiB', 'RssAnon: the same', 'RssFile: the same'];
+const PLATEAU_HEADER = ['run', 'slope over', 'RSS: to plateau MiB / slope KiB each / end MiB', 'RssAnon: the same', 'RssFile: the same', 'RSS at the start: every tenth of the run, MiB'];
 
 function textTable(header, rows) {
   const cells = [header, ...rows].map((row) => row.map((cell) => String(cell ?? '')));

@@ -226,7 +226,10 @@ function plateauAndSlope(start, series, count) {
       endMiB: series[series.length - 1][part] / MIB,
     };
   }
-  return { from, to: count, ...figures };
+  // The resident set at every tenth of the run: where the plateau is.
+  const tenth = Math.max(1, Math.round(count / 10));
+  const checkpointsMiB = series.filter((sample) => sample.players % tenth === 0).map((sample) => Math.round(sample.rss / MIB));
+  return { from, to: count, ...figures, startMiB: start.rss / MIB, checkpointsMiB };
 }
 
 async function playersRun(MpvPlayer, bench, hostIds) {
