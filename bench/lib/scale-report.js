@@ -57,6 +57,7 @@ function scaleRows(scale) {
   return [
     sideBySide('time to first frame, ms: first player in a process, h264 720p file', first.file.addonTtffMs, first.file.programTtffMs),
     sideBySide('  the same, av://lavfi:testsrc2', first.lavfi.addonTtffMs, first.lavfi.programTtffMs),
+    ["  before it, loading the add-on (require: libmpv and its libraries, with the bench's helpers), not counted above", f1(first.file.addonLoadMs), '', ''],
     sideBySide('  a later player, h264 file', later.file.addonTtffMs, later.file.programTtffMs),
     sideBySide('  a later player, av://lavfi:testsrc2', later.lavfi.addonTtffMs, later.lavfi.programTtffMs),
     ['  of which the program took to answer on its IPC socket (spawned idle, before loadfile): first / later', '', joined([f1(first.file.programConnectedMs), f1(later.file.programConnectedMs)]), ''],

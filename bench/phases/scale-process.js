@@ -4,8 +4,10 @@
 // message channel.
 //
 //   scale-process.js first MEDIA   the first player this process makes:
-//                                  reports how long it held the thread to
-//                                  start, its first frame, and its teardown
+//                                  reports how long loading the add-on
+//                                  took, how long the player held the
+//                                  thread to start, its first frame, and
+//                                  its teardown
 //   scale-process.js many N MEDIA  N players at once, in a process that
 //                                  had none: waits between the steps so the
 //                                  scale phase can read this process's
@@ -33,7 +35,9 @@ function loadNatives() {
 }
 
 async function first(media) {
+  const loadStart = process.hrtime.bigint();
   const { MpvPlayer, bench, twoPlayers, x11, collection } = loadNatives();
+  const loadNs = Number(process.hrtime.bigint() - loadStart);
   const host = twoPlayers.hostAt(bench, 0);
   const holder = twoPlayers.startAddonPlayer(MpvPlayer, host, media);
   const [shownAt] = await twoPlayers.firstFrames(bench, [host]);
@@ -45,7 +49,7 @@ async function first(media) {
     () => x11.children(host.id).length === 0,
   );
   bench.destroyHost(host.id);
-  return { blockNs: holder.blockNs, ttffNs: Number(shownAt - holder.start), teardownHeldNs };
+  return { loadNs, blockNs: holder.blockNs, ttffNs: Number(shownAt - holder.start), teardownHeldNs };
 }
 
 async function many(count, media) {

@@ -107,24 +107,41 @@ async function compareOptions(MpvPlayer, bench) {
 
 // ---- first ----
 
-function forkProcess(args, baseEnv) {
+// A fresh Node process running scale-process.js; next() resolves to its
+// next message and rejects if it exits first.
+function forkProcess(args, env = process.env) {
   const child = fork(path.join(__dirname, 'scale-process.js'), args, {
     execArgv: ['--expose-gc'],
-    env: baseEnv,
+    env,
     stdio: ['ignore', 'inherit', 'inherit', 'ipc'],
   });
-  const messages = [];
+  const queued = [];
   const waiting = [];
-  child.on('message', (message) => (waiting.length ? waiting.shift()(message) : messages.push(message)));
-  const exited = new Promise((resolve, reject) => child.once('exit', (code, signal) => (code === 0 ? resolve() : reject(new Error(`scale-process ${args[0]} ended with ${signal ?? code}`)))));
-  const next = () => Promise.race([new Promise((resolve) => (messages.length ? resolve(messages.shift()) : waiting.push(resolve))), exited.then(() => { throw new Error('scale-process exited early'); })]);
-  return { child, pid: child.pid, next, exited };
+  child.on('message', (message) => {
+    if (waiting.length > 0) waiting.shift().resolve(message);
+    else queued.push(message);
+  });
+  const exited = new Promise((resolve, reject) => {
+    child.once('exit', (code, signal) => {
+      const failure = code === 0 ? null : new Error(`scale-process.js ${args[0]} ended with ${signal ?? code}`);
+      for (const waiter of waiting.splice(0)) waiter.reject(failure ?? new Error(`scale-process.js ${args[0]} exited early`));
+      if (failure) reject(failure);
+      else resolve();
+    });
+  });
+  exited.catch(() => {}); // reported through next() or where it is awaited
+  const next = () => new Promise((resolve, reject) => {
+    if (queued.length > 0) resolve(queued.shift());
+    else if (child.exitCode !== null || child.signalCode !== null) reject(new Error(`scale-process.js ${args[0]} exited early`));
+    else waiting.push({ resolve, reject });
+  });
+  return { pid: child.pid, send: (message) => child.send(message), next, exited };
 }
 
 async function addonFirst(source) {
-  const process_ = forkProcess(['first', source], process.env);
-  const result = await process_.next();
-  await process_.exited;
+  const child = forkProcess(['first', source]);
+  const result = await child.next();
+  await child.exited;
   return result;
 }
 
@@ -325,12 +342,12 @@ async function addonMany(count, source, release, env = process.env) {
   const child = forkProcess(['many', String(count), source], env);
   await child.next(); // baseline: nothing native loaded yet
   const baseline = { ...proc.memory(child.pid), threads: proc.threads(child.pid) };
-  child.child.send({ go: true });
+  child.send({ go: true });
   const playing = await child.next();
   await sleep(COUNTS.settleMs);
   const loaded = { ...proc.memory(child.pid), threads: proc.threads(child.pid) };
   const cores = await proc.coresUsed([child.pid], COUNTS.cpuWindowMs);
-  child.child.send({ release });
+  child.send({ release });
   const done = await child.next();
   await child.exited;
   return { count, baseline, loaded, cores, blockNs: playing.blockNs, lastFirstFrameNs: Math.max(...playing.firstFramesNs), releaseNs: done.releaseNs, teardownNs: done.teardownNs };
@@ -387,6 +404,7 @@ function describeFirst(samples) {
     addonTtffMs: p50ms(addon.map((s) => s.ttffNs)),
     programTtffMs: p50ms(program.map((s) => s.ttffNs)),
     programConnectedMs: p50ms(program.map((s) => s.connectedNs)),
+    addonLoadMs: p50ms(addon.map((s) => s.loadNs)),
     addonStartBlockMs: p50ms(addon.map((s) => s.blockNs)),
     addonTeardownBlockMs: p50ms(addon.map((s) => s.teardownHeldNs)),
     samples: addon.length,
