@@ -80,6 +80,7 @@ function scaleRows(scale) {
     [`${most(scale)} players at once: teardown of all, dropped / quit, ms`, f1(top.addonTeardownMs), f1(top.programTeardownMs), ratio(top.programTeardownMs, top.addonTeardownMs)],
     ["  the same after command('stop') on each (one round)", f1(top.addonReleasedTeardownMs), f1(top.programReleasedTeardownMs), ratio(top.programReleasedTeardownMs, top.addonReleasedTeardownMs)],
     [`${arena.count} add-on players with MALLOC_ARENA_MAX=2: RSS / PSS per player MiB, CPU per player`, `${f1(arena.addonRssAddedMiB)} / ${f1(arena.addonPssAddedMiB)}, ${f3(arena.addonCores)}`, '', ''],
+    ['fresh add-on processes that crashed and were run again', scale.crashes.length === 0 ? 0 : scale.crashes.map((c) => `${c.what}: ${c.signal}`).join('; '), '', ''],
   ];
 }
 const SCALE_HEADER = ['figure', 'add-on', 'mpv program over IPC', 'program / add-on'];

@@ -123,7 +123,7 @@ function forkProcess(args, env = process.env) {
   });
   const exited = new Promise((resolve, reject) => {
     child.once('exit', (code, signal) => {
-      const failure = code === 0 ? null : new Error(`scale-process.js ${args[0]} ended with ${signal ?? code}`);
+      const failure = code === 0 ? null : Object.assign(new Error(`scale-process.js ${args.join(' ')} ended with ${signal ?? code}`), { signal });
       for (const waiter of waiting.splice(0)) waiter.reject(failure ?? new Error(`scale-process.js ${args[0]} exited early`));
       if (failure) reject(failure);
       else resolve();
@@ -138,11 +138,33 @@ function forkProcess(args, env = process.env) {
   return { pid: child.pid, send: (message) => child.send(message), next, exited };
 }
 
-async function addonFirst(source) {
-  const child = forkProcess(['first', source]);
-  const result = await child.next();
-  await child.exited;
-  return result;
+// Fresh add-on processes that died of a signal, and what they were doing.
+// Such a run is taken again (up to RETRIES times) and listed in the
+// results: on 2 cores about one 16-player process in 15 has crashed while
+// its players started, which is the add-on's or libmpv's fault, not the
+// bench's, and must not hide the other figures.
+const crashes = [];
+const RETRIES = 3;
+
+async function retryingCrashes(what, run) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await run();
+    } catch (error) {
+      if (!error.signal || attempt > RETRIES) throw error;
+      crashes.push({ what, signal: error.signal });
+      console.error(`scale: ${what} crashed (${error.signal}); taken again`);
+    }
+  }
+}
+
+function addonFirst(source) {
+  return retryingCrashes(`first player (${source === 'av://lavfi:testsrc2' ? 'lavfi' : 'file'})`, async () => {
+    const child = forkProcess(['first', source]);
+    const result = await child.next();
+    await child.exited;
+    return result;
+  });
 }
 
 async function mpvSample(bench, source, slot = 1) {
@@ -338,7 +360,12 @@ async function pausedReads(pair) {
 
 // N players of the add-on, in a fresh Node process; its memory, threads
 // and CPU read from here, as the mpv processes' are.
-async function addonMany(count, source, release, env = process.env) {
+function addonMany(count, source, release, env = process.env) {
+  const what = `${count} players${env.MALLOC_ARENA_MAX ? ` (MALLOC_ARENA_MAX=${env.MALLOC_ARENA_MAX})` : ''}`;
+  return retryingCrashes(what, () => addonManyOnce(count, source, release, env));
+}
+
+async function addonManyOnce(count, source, release, env) {
   const child = forkProcess(['many', String(count), source], env);
   await child.next(); // baseline: nothing native loaded yet
   const baseline = { ...proc.memory(child.pid), threads: proc.threads(child.pid) };
@@ -545,6 +572,7 @@ async function main() {
       reads: describeReads(reads),
       many: describeMany(many),
       load,
+      crashes,
       seconds: timings,
     };
   } finally {
