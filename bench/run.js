@@ -25,41 +25,42 @@ const RESULTS_FILE = path.join(__dirname, 'RESULTS.md');
 const NOTES_MARKER = '<!-- notes: kept when the results are written again -->';
 const PHASE_DEADLINE_MS = 9 * 60_000;
 
-// The libmpv-alone players are only the reference that tells libmpv's
-// share of the growth from the add-on's; 300 of them keep the whole run
-// within ten minutes on two cores.
-const REFERENCE_PLAYERS = 300;
-
 function parseArguments(argv) {
   return { quick: argv.includes('--quick'), build: !argv.includes('--no-build') };
 }
 
 function countsFor(quick) {
-  if (quick) return { rounds: 2, calls: 50_000, players: 20, referencePlayers: 10 };
-  return { rounds: 7, calls: 1_000_000, players: 1_000, referencePlayers: REFERENCE_PLAYERS };
+  if (quick) return { rounds: 2, calls: 50_000, players: 20 };
+  return { rounds: 7, calls: 1_000_000, players: 1_000 };
 }
 
 // Timing phases run alone, one after another. The resource runs count only
 // what their own process holds, so they run side by side to save time.
-function phases(counts) {
-  const players = (kind, count, oneArena) => ({
+// Every players run makes the same number of players: the add-on's,
+// libmpv's alone, the add-on's on the double, the first two again with
+// MALLOC_ARENA_MAX=2 (what the README recommends), and one player reused
+// for as many files.
+function phases(counts, quick) {
+  const players = (kind, arenaMax) => ({
     script: 'resources.js',
     args: ['players'],
-    env: { BENCH_PLAYER_KIND: kind, BENCH_PLAYERS: String(count), ...(oneArena ? { MALLOC_ARENA_MAX: '1' } : {}) },
+    env: { BENCH_PLAYER_KIND: kind, BENCH_PLAYERS: String(counts.players), ...(arenaMax ? { MALLOC_ARENA_MAX: String(arenaMax) } : {}) },
   });
   return {
     timed: {
       calls: { script: 'calls.js', env: { BENCH_ROUNDS: String(counts.rounds) } },
       bridgeDouble: { script: 'bridge-double.js' },
       bridgeReal: { script: 'bridge-real.js' },
+      scale: { script: 'scale.js', env: { BENCH_QUICK: quick ? '1' : '0' } },
     },
     resources: {
       calls: { script: 'resources.js', args: ['calls'], env: { BENCH_CALLS: String(counts.calls) } },
-      addonPlayers: players('addon', counts.players, false),
-      addonPlayersOnDouble: players('double', counts.players, false),
-      libmpvPlayers: players('libmpv', counts.referencePlayers, false),
-      addonPlayersOneArena: players('addon', counts.players, true),
-      libmpvPlayersOneArena: players('libmpv', counts.referencePlayers, true),
+      addonPlayers: players('addon'),
+      addonPlayersOnDouble: players('double'),
+      libmpvPlayers: players('libmpv'),
+      addonPlayersArenaMax2: players('addon', 2),
+      libmpvPlayersArenaMax2: players('libmpv', 2),
+      reusedPlayer: players('reuse'),
     },
   };
 }
@@ -141,6 +142,16 @@ function existingNotes() {
   return at >= 0 ? text.slice(at) : `${NOTES_MARKER}\n`;
 }
 
+function scaleIntroduction(scale) {
+  const c = scale.counts;
+  return [
+    `Each figure is a median. The add-on's players and mpv programs take turns within each part; every player has a ${scale.host.width} × ${scale.host.height} host window of its own, and its first frame is the first poll of the window's pixels (about once a millisecond) that finds video.`,
+    `The program runs with libmpv's defaults added and the add-on's options (all ${scale.options.compared} option values compared: only wid and the IPC socket differ), spawned idle, connected to, then sent loadfile.`,
+    `Samples: ${c.first} first players (each in a fresh Node process) and ${c.later} later ones per source, half of the later ones released with command('stop') before they were dropped; ${c.pause} pause commands each way; ${c.readWindows} windows of ${c.readWindowMs} ms of reads; ${c.manyRounds} rounds of ${c.many.join(', ')} players in fresh processes (the middle round released before teardown), CPU over ${c.cpuWindowMs} ms after ${c.settleMs} ms of playing.`,
+    `Load average (1, 5, 15 min) at the start of the phase: ${scale.load.start.join(', ')}; at its end: ${scale.load.end.join(', ')}.`,
+  ].join(' ');
+}
+
 function writeResults({ machine, command, summary, results, seconds, quick }) {
   const lines = [
     '# Benchmark results',
@@ -157,7 +168,13 @@ function writeResults({ machine, command, summary, results, seconds, quick }) {
     '',
     '## Figures against the goals',
     '',
-    report.markdownTable(['figure', 'measured', 'goal', 'met'], report.goalRows(summary)),
+    report.markdownTable(['figure', 'measured', 'goal', 'met'], report.goalRows(summary, results)),
+    '',
+    '## Many players: the add-on against the mpv program over IPC',
+    '',
+    scaleIntroduction(results.scale),
+    '',
+    report.markdownTable(report.SCALE_HEADER, report.scaleRows(results.scale)),
     '',
     '## Time a call, medians',
     '',
@@ -170,6 +187,10 @@ function writeResults({ machine, command, summary, results, seconds, quick }) {
     'Growth from a start taken after a warm-up (10 players, 1,000 on the double, or 20,000 calls) to the end: as found, and with both ends counted after malloc_trim (memory still in use). Threads, file descriptors and X windows below the run\'s own host window: start → end.',
     '',
     report.markdownTable(report.RESOURCE_HEADER, report.resourceRows(results.resources)),
+    '',
+    `The resident set of the players runs, read every 10 players from a start taken after the warm-up and a malloc_trim: what it grew by up to the plateau (the first 30 % of the players), its least-squares slope from there to the end, and where it ended; anonymous memory (RssAnon: the C heap, V8's heap, stacks) apart from file pages (RssFile: the libraries' code and data); and the resident set at every tenth of the run.`,
+    '',
+    report.markdownTable(report.PLATEAU_HEADER, report.plateauRows(results.resources)),
     '',
     '## Summary (the JSON line of the run)',
     '',
@@ -198,7 +219,7 @@ async function main() {
   };
   let results;
   try {
-    results = await runAll(phases(countsFor(options.quick)), baseEnv);
+    results = await runAll(phases(countsFor(options.quick), options.quick), baseEnv);
   } finally {
     display.stop();
     runtime.remove();

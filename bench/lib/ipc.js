@@ -9,7 +9,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { setTimeout: sleep } = require('node:timers/promises');
 
-async function connectWhenListening(socketPath, mpv, deadlineMs = 20_000) {
+// Tries again every `retryMs` until mpv listens.
+async function connectWhenListening(socketPath, mpv, retryMs, deadlineMs = 20_000) {
   const end = Date.now() + deadlineMs;
   for (;;) {
     if (mpv.exitCode !== null) throw new Error(`mpv exited with ${mpv.exitCode} before listening`);
@@ -20,32 +21,44 @@ async function connectWhenListening(socketPath, mpv, deadlineMs = 20_000) {
       });
     } catch (error) {
       if (Date.now() > end) throw new Error(`mpv's IPC socket never answered: ${error.message}`);
-      await sleep(20);
+      await sleep(retryMs);
     }
   }
 }
 
+// An idle mpv with no video or audio output: what the call timings use.
+const IDLE_ARGUMENTS = ['--idle', '--no-config', '--vo=null', '--ao=null', '--no-terminal'];
+
 class MpvIpc {
-  static async start() {
+  // mpv with `args` and a socket of its own; resolves once connected.
+  static async start(args = IDLE_ARGUMENTS, { retryMs = 20 } = {}) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-bench-ipc-'));
     const socketPath = path.join(dir, 'mpv.sock');
-    const mpv = spawn('mpv', ['--idle', '--no-config', '--vo=null', '--ao=null', '--no-terminal', `--input-ipc-server=${socketPath}`], {
-      stdio: 'ignore',
-    });
+    const mpv = spawn('mpv', [...args, `--input-ipc-server=${socketPath}`], { stdio: 'ignore' });
     mpv.on('error', () => {}); // reported by connectWhenListening through exitCode
-    const socket = await connectWhenListening(socketPath, mpv);
-    return new MpvIpc(mpv, socket, dir);
+    const exited = new Promise((resolve) => mpv.once('exit', resolve));
+    try {
+      const socket = await connectWhenListening(socketPath, mpv, retryMs);
+      return new MpvIpc(mpv, socket, dir, exited);
+    } catch (error) {
+      mpv.kill('SIGKILL');
+      fs.rmSync(dir, { recursive: true, force: true });
+      throw error;
+    }
   }
 
-  constructor(mpv, socket, dir) {
+  constructor(mpv, socket, dir, exited) {
     this.mpv = mpv;
+    this.pid = mpv.pid;
     this.socket = socket;
     this.dir = dir;
+    this.exited = exited;
     this.nextId = 1;
     this.pending = new Map();
     this.partial = '';
     socket.setEncoding('utf8');
     socket.on('data', (chunk) => this.onData(chunk));
+    socket.on('error', () => {}); // the process went first: its exit is what counts
   }
 
   onData(chunk) {
@@ -56,6 +69,7 @@ class MpvIpc {
       const message = JSON.parse(line);
       if (message.request_id === undefined) continue; // an event
       const settle = this.pending.get(message.request_id);
+      if (!settle) continue; // the reply to a request sent without waiting (quit)
       this.pending.delete(message.request_id);
       if (message.error !== 'success') settle.reject(new Error(`mpv IPC: ${message.error}`));
       else settle.resolve(message.data);
@@ -96,11 +110,18 @@ class MpvIpc {
     });
   }
 
+  // Sends `quit` and lets go of the socket: what ending the player costs
+  // the JavaScript thread. Resolves once the process has exited.
+  quit() {
+    this.socket.write(`${JSON.stringify({ command: ['quit'] })}\n`);
+    this.socket.end();
+    return this.exited.then(() => fs.rmSync(this.dir, { recursive: true, force: true }));
+  }
+
   async stop() {
     this.socket.destroy();
-    const exited = new Promise((resolve) => this.mpv.once('exit', resolve));
     this.mpv.kill('SIGTERM');
-    await exited;
+    await this.exited;
     fs.rmSync(this.dir, { recursive: true, force: true });
   }
 }

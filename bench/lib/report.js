@@ -1,6 +1,7 @@
 'use strict';
 // Turns the phases' results into the figures: the summary JSON, the table
 // printed at the end of a run, and bench/RESULTS.md.
+const { summariseScale, scaleGoalRows, scaleRows, SCALE_HEADER } = require('./scale-report');
 
 const round = (value, digits = 2) => (Number.isFinite(value) ? Number(value.toFixed(digits)) : null);
 const us = (ns) => round(ns / 1000, 1);
@@ -10,10 +11,12 @@ function worst(values) {
 }
 
 // The figures the issue names, plus the ones that explain them.
-function summarise({ calls, bridgeDouble, bridgeReal, resources }) {
+function summarise({ calls, bridgeDouble, bridgeReal, scale, resources }) {
   const ops = calls.operations;
   const addonRuns = [resources.calls, resources.addonPlayers];
-  const allAddonRuns = [...addonRuns, resources.addonPlayersOneArena, resources.addonPlayersOnDouble];
+  const allAddonRuns = [...addonRuns, resources.addonPlayersArenaMax2, resources.addonPlayersOnDouble, resources.reusedPlayer];
+  const slopeOf = (run) => round(run.memory.rss.slopeKiB);
+  const plateauOf = (run) => round(run.memory.rss.toPlateauMiB, 1);
   const tight = bridgeDouble.bursts.tightIdleLoop;
   return {
     getPropertyVsC: round(ops.getProperty.vsC, 3),
@@ -42,23 +45,35 @@ function summarise({ calls, bridgeDouble, bridgeReal, resources }) {
     rssGrowthInUseMiB: round(worst(addonRuns.map((run) => run.growth.rssInUseMiB))),
     rssGrowthCallsMiB: round(resources.calls.growth.rssMiB),
     rssGrowthPlayersMiB: round(resources.addonPlayers.growth.rssMiB),
-    rssGrowthPlayersOneArenaMiB: round(resources.addonPlayersOneArena.growth.rssMiB),
+    rssGrowthPlayersArenaMax2MiB: round(resources.addonPlayersArenaMax2.growth.rssMiB),
     rssGrowthPlayersOnDoubleMiB: round(resources.addonPlayersOnDouble.growth.rssMiB),
     doubleUnfreedStrings: resources.addonPlayersOnDouble.unfreedStrings,
     libmpvAlonePlayersRssGrowthMiB: round(resources.libmpvPlayers.growth.rssMiB),
-    libmpvAlonePlayersOneArenaRssGrowthMiB: round(resources.libmpvPlayersOneArena.growth.rssMiB),
+    libmpvAloneArenaMax2RssGrowthMiB: round(resources.libmpvPlayersArenaMax2.growth.rssMiB),
+    realPlayerPlateauMiB: plateauOf(resources.addonPlayers),
+    libmpvAlonePlateauMiB: plateauOf(resources.libmpvPlayers),
+    realPlayerSlopeKiB: slopeOf(resources.addonPlayers),
+    libmpvAloneSlopeKiB: slopeOf(resources.libmpvPlayers),
+    doublePlayerSlopeKiB: slopeOf(resources.addonPlayersOnDouble),
+    arenaMax2PlayerSlopeKiB: slopeOf(resources.addonPlayersArenaMax2),
+    arenaMax2LibmpvAloneSlopeKiB: slopeOf(resources.libmpvPlayersArenaMax2),
+    reusedPlayerSlopeKiB: slopeOf(resources.reusedPlayer),
+    arenaMax2PlayersRssMiB: round(resources.addonPlayersArenaMax2.after.rss / 2 ** 20, 1),
+    defaultArenasPlayersRssMiB: round(resources.addonPlayers.after.rss / 2 ** 20, 1),
     leakedThreads: worst(allAddonRuns.map((run) => run.growth.threads)),
     leakedFds: worst(allAddonRuns.map((run) => run.growth.fds)),
     leakedWindows: worst(allAddonRuns.map((run) => run.growth.windows)),
+    ...summariseScale(scale),
   };
 }
 
 const yesNo = (met) => (met ? 'yes' : 'NO');
 
 // [figure, measured, goal, met] rows.
-function goalRows(summary) {
+function goalRows(summary, results) {
   const s = summary;
   return [
+    ...scaleGoalRows(s, results.scale),
     ['getProperty: JS / C loop (getPropertyVsC)', s.getPropertyVsC, '<= 1.15', yesNo(s.getPropertyVsC <= 1.15)],
     ['getProperty: sequential IPC / JS (ipcVsGetProperty)', s.ipcVsGetProperty, '>= 15', yesNo(s.ipcVsGetProperty >= 15)],
     ['getProperty: sequential IPC / C loop (the bound of the above)', s.ipcVsCGetProperty, '', ''],
@@ -78,10 +93,17 @@ function goalRows(summary) {
     ['  after the getProperty and command calls', s.rssGrowthCallsMiB, '< 2', yesNo(s.rssGrowthCallsMiB < 2)],
     ['  after the players', s.rssGrowthPlayersMiB, '< 2', yesNo(s.rssGrowthPlayersMiB < 2)],
     ['  the same, still in use after malloc_trim (worst run)', s.rssGrowthInUseMiB, '', ''],
-    ['  the players with MALLOC_ARENA_MAX=1 (one C heap arena)', s.rssGrowthPlayersOneArenaMiB, '< 2', yesNo(s.rssGrowthPlayersOneArenaMiB < 2)],
+    ['  the players with MALLOC_ARENA_MAX=2 (two C heap arenas)', s.rssGrowthPlayersArenaMax2MiB, '< 2', yesNo(s.rssGrowthPlayersArenaMax2MiB < 2)],
     ['  the players on the libmpv double (the add-on alone)', s.rssGrowthPlayersOnDoubleMiB, '< 2', yesNo(s.rssGrowthPlayersOnDoubleMiB < 2)],
-    ['  players of libmpv alone, no add-on', s.libmpvAlonePlayersRssGrowthMiB, '', ''],
-    ['  players of libmpv alone, MALLOC_ARENA_MAX=1', s.libmpvAlonePlayersOneArenaRssGrowthMiB, '', ''],
+    ['  as many players of libmpv alone, no add-on', s.libmpvAlonePlayersRssGrowthMiB, '', ''],
+    ['  as many players of libmpv alone, MALLOC_ARENA_MAX=2', s.libmpvAloneArenaMax2RssGrowthMiB, '', ''],
+    ['RSS growth to the plateau (the first 30 % of the players), MiB: add-on / libmpv alone', `${s.realPlayerPlateauMiB} / ${s.libmpvAlonePlateauMiB}`, '', ''],
+    ['RSS slope after the plateau, KiB a player: add-on (realPlayerSlopeKiB)', s.realPlayerSlopeKiB, '', ''],
+    ['  libmpv alone, as many players (libmpvAloneSlopeKiB)', s.libmpvAloneSlopeKiB, '', ''],
+    ['  the add-on on the double: its own share', s.doublePlayerSlopeKiB, '', ''],
+    ['  MALLOC_ARENA_MAX=2: add-on / libmpv alone', `${s.arenaMax2PlayerSlopeKiB} / ${s.arenaMax2LibmpvAloneSlopeKiB}`, '', ''],
+    ['  one player reused with loadfile, KiB a file', s.reusedPlayerSlopeKiB, '', ''],
+    ['resident set after the players, MiB: default arenas / MALLOC_ARENA_MAX=2', `${s.defaultArenasPlayersRssMiB} / ${s.arenaMax2PlayersRssMiB}`, '', ''],
     ['threads left over (leakedThreads)', s.leakedThreads, '0', yesNo(s.leakedThreads <= 0)],
     ['file descriptors left over (leakedFds)', s.leakedFds, '0', yesNo(s.leakedFds <= 0)],
     ['X windows left over', s.leakedWindows, '0', yesNo(s.leakedWindows <= 0)],
@@ -107,9 +129,10 @@ function resourceRows(resources) {
     ['getProperty + command calls, each', resources.calls],
     ['add-on players', resources.addonPlayers],
     ['libmpv-alone players', resources.libmpvPlayers],
-    ['add-on players, MALLOC_ARENA_MAX=1', resources.addonPlayersOneArena],
+    ['add-on players, MALLOC_ARENA_MAX=2', resources.addonPlayersArenaMax2],
+    ['libmpv-alone players, MALLOC_ARENA_MAX=2', resources.libmpvPlayersArenaMax2],
     ['add-on players on the libmpv double', resources.addonPlayersOnDouble],
-    ['libmpv-alone players, MALLOC_ARENA_MAX=1', resources.libmpvPlayersOneArena],
+    ['one add-on player, a file after another', resources.reusedPlayer],
   ];
   return runs.map(([name, run]) => [
     name,
@@ -126,6 +149,25 @@ function resourceRows(resources) {
 }
 const RESOURCE_HEADER = ['run', 'count', 's', 'RSS growth MiB', 'KiB each', 'in use after trim MiB', 'V8 heap used / committed MiB', 'threads', 'fds', 'X windows'];
 
+// The players runs' resident set: to the plateau, the slope after it, and
+// the end; anonymous memory and file pages apart.
+function plateauRows(resources) {
+  const runs = [
+    ['add-on players', resources.addonPlayers],
+    ['libmpv-alone players', resources.libmpvPlayers],
+    ['add-on players, MALLOC_ARENA_MAX=2', resources.addonPlayersArenaMax2],
+    ['libmpv-alone players, MALLOC_ARENA_MAX=2', resources.libmpvPlayersArenaMax2],
+    ['add-on players on the libmpv double', resources.addonPlayersOnDouble],
+    ['one add-on player, a file after another', resources.reusedPlayer],
+  ];
+  return runs.map(([name, run]) => {
+    const m = run.memory;
+    const part = (key) => `${round(m[key].toPlateauMiB, 1)} / ${round(m[key].slopeKiB)} / ${round(m[key].endMiB, 1)}`;
+    return [name, `${m.from}–${m.to}`, part('rss'), part('anon'), part('file'), `${Math.round(m.startMiB)}: ${m.checkpointsMiB.join(' ')}`];
+  });
+}
+const PLATEAU_HEADER = ['run', 'slope over', 'RSS: to plateau MiB / slope KiB each / end MiB', 'RssAnon: the same', 'RssFile: the same', 'RSS at the start: every tenth of the run, MiB'];
+
 function textTable(header, rows) {
   const cells = [header, ...rows].map((row) => row.map((cell) => String(cell ?? '')));
   const widths = header.map((_, i) => Math.max(...cells.map((row) => row[i].length)));
@@ -140,12 +182,19 @@ function markdownTable(header, rows) {
 
 function printTables(summary, results) {
   return [
-    textTable(['figure', 'measured', 'goal', 'met'], goalRows(summary)),
+    textTable(['figure', 'measured', 'goal', 'met'], goalRows(summary, results)),
+    '',
+    textTable(SCALE_HEADER, scaleRows(results.scale)),
     '',
     textTable(TIME_HEADER, timeRows(results.calls)),
     '',
     textTable(RESOURCE_HEADER, resourceRows(results.resources)),
+    '',
+    textTable(PLATEAU_HEADER, plateauRows(results.resources)),
   ].join('\n');
 }
 
-module.exports = { summarise, goalRows, timeRows, TIME_HEADER, resourceRows, RESOURCE_HEADER, printTables, markdownTable };
+module.exports = {
+  summarise, goalRows, timeRows, TIME_HEADER, resourceRows, RESOURCE_HEADER, plateauRows, PLATEAU_HEADER,
+  scaleRows, SCALE_HEADER, printTables, markdownTable,
+};

@@ -11,6 +11,15 @@ function residentBytes() {
   return Number(match[1]) * 1024;
 }
 
+// The resident set split the kernel's way: anonymous memory (the C heap,
+// V8's heap, thread stacks) apart from file pages (the code and data of
+// the loaded libraries) and shared memory.
+function residentParts() {
+  const status = fs.readFileSync('/proc/self/status', 'utf8');
+  const kib = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(status)[1]) * 1024;
+  return { rss: kib('VmRSS'), anon: kib('RssAnon'), file: kib('RssFile'), shmem: kib('RssShmem') };
+}
+
 function threadCount() {
   return fs.readdirSync('/proc/self/task').length;
 }
@@ -33,4 +42,4 @@ function snapshot(windowCount) {
   return { rss: residentBytes(), ...v8Heap(), threads: threadCount(), fds: fdCount(), windows: windowCount() };
 }
 
-module.exports = { MIB, residentBytes, threadCount, fdCount, snapshot };
+module.exports = { MIB, residentBytes, residentParts, threadCount, fdCount, snapshot };

@@ -15,4 +15,19 @@ function percentile(values, p) {
 
 const median = (values) => percentile(values, 50);
 
-module.exports = { percentile, median };
+// Least-squares slope of y over x, for [x, y] points.
+function slope(points) {
+  const n = points.length;
+  if (n < 2) return NaN;
+  const meanX = points.reduce((sum, [x]) => sum + x, 0) / n;
+  const meanY = points.reduce((sum, [, y]) => sum + y, 0) / n;
+  let covariance = 0;
+  let variance = 0;
+  for (const [x, y] of points) {
+    covariance += (x - meanX) * (y - meanY);
+    variance += (x - meanX) ** 2;
+  }
+  return covariance / variance;
+}
+
+module.exports = { percentile, median, slope };

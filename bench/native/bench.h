@@ -24,6 +24,8 @@ void InitMpvLoops(Napi::Env env, Napi::Object exports);
 void InitTimedWakeups(Napi::Env env, Napi::Object exports);
 // Windows below given X windows (x11_windows.cc).
 void InitX11Windows(Napi::Env env, Napi::Object exports);
+// Host windows at given places, and whether video shows in one (x11_frames.cc).
+void InitX11Frames(Napi::Env env, Napi::Object exports);
 
 }  // namespace lumerack_bench
 

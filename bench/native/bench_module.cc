@@ -8,6 +8,7 @@ Napi::Object Init(Napi::Env env, Napi::Object exports) {
   lumerack_bench::InitMpvLoops(env, exports);
   lumerack_bench::InitTimedWakeups(env, exports);
   lumerack_bench::InitX11Windows(env, exports);
+  lumerack_bench::InitX11Frames(env, exports);
   exports.Set("clockNs", Napi::Function::New(env, [](const Napi::CallbackInfo& info) {
                 return Napi::BigInt::New(info.Env(), lumerack_bench::MonotonicNs());
               }));

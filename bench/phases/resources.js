@@ -13,7 +13,15 @@
 //            same host window): what libmpv itself leaves behind
 //   double   the add-on's, on the libmpv test double: what the add-on itself
 //            leaves behind, with no libmpv, GPU or decoder underneath
+//   reuse    one player of the add-on given one file after another with
+//            loadfile: what a video costs a player that is kept
 // BENCH_CALLS and BENCH_PLAYERS change the counts.
+//
+// A players run also reads the resident set every SAMPLE_EVERY players,
+// anonymous memory apart from file pages: the C heap keeps freed memory
+// and grows to a plateau over the first few hundred players; the slope
+// after it (from 30 % of the players to the end, so 300 to 1,000) is what
+// a player leaves behind for good.
 const PLAYER_KIND = process.env.BENCH_PLAYER_KIND || 'addon';
 // Loaded before anything loads the add-on, which binds it to the double.
 const double = PLAYER_KIND === 'double' ? require('../../test/support/double') : null;
@@ -21,15 +29,21 @@ const addon = require('../../test/support/addon');
 const x11 = require('../../test/support/x11');
 const { collect, collectUntil } = require('../../test/support/gc');
 const { mpvCoreThreads } = require('../../test/support/threads');
-const { snapshot, residentBytes, MIB } = require('../lib/resources');
+const { snapshot, residentBytes, residentParts, MIB } = require('../lib/resources');
+const { slope } = require('../lib/stats');
 const { benchNative, PLAYER_OPTIONS, turns, sleep, runPhase } = require('../lib/harness');
 
 const CALLS = Number(process.env.BENCH_CALLS || 1_000_000);
 const PLAYERS = Number(process.env.BENCH_PLAYERS || 1_000);
 const CLIP = 'av://lavfi:color=s=64x64:d=0.2';
+// A reused player takes the two in turn, so its `path` tells the new file
+// from the one before it.
+const REUSE_CLIPS = [CLIP, 'av://lavfi:color=c=blue:s=64x64:d=0.2'];
 const COMMAND_BATCH = 100;
 const EVENT_QUEUE_FULL = -1;
 const PLAY_DEADLINE_MS = 15_000;
+const SAMPLE_EVERY = 10;
+const SLOPE_FROM = 0.3; // of the players
 
 // The handler reaches only `signal`, never the player.
 function signalHandler(signal) {
@@ -117,18 +131,26 @@ async function callsRun(MpvPlayer, bench, hostIds) {
 
 // ---- Players ----
 
-async function playOnce(MpvPlayer, hostId) {
-  const signal = { events: 0 };
-  let player = newPlayer(MpvPlayer, hostId, signal);
-  player.command('loadfile', CLIP);
+async function playClip(player, clip = CLIP) {
+  player.command('loadfile', clip);
   const deadline = Date.now() + PLAY_DEADLINE_MS;
   for (;;) {
-    if (Number(player.getProperty('time-pos')) > 0 || player.getProperty('eof-reached') === 'yes') break;
+    const played = Number(player.getProperty('time-pos')) > 0 || player.getProperty('eof-reached') === 'yes';
+    if (played && player.getProperty('path') === clip) break;
     if (Date.now() > deadline) throw new Error('a player did not play its clip');
     await sleep(2);
   }
+}
+
+async function playOnce(MpvPlayer, hostId) {
+  const signal = { events: 0 };
+  let player = newPlayer(MpvPlayer, hostId, signal);
+  await playClip(player);
   player = null;
 }
+
+// The one player of a reuse run, made on first use and dropped at the end.
+const kept = { player: null, files: 0 };
 
 // The same player made of libmpv alone; destroyed before it returns.
 function playOnceWithLibmpvAlone(bench, hostId) {
@@ -167,19 +189,47 @@ const PLAY_ONCE = {
     await playOnceOnDouble(MpvPlayer, hostId);
     await collectAllPlayers();
   },
+  reuse: async (MpvPlayer, bench, hostId) => {
+    kept.player ??= newPlayer(MpvPlayer, hostId, { events: 0 });
+    await playClip(kept.player, REUSE_CLIPS[kept.files++ % REUSE_CLIPS.length]);
+  },
 };
 
 // One player at a time, each collected before the next is made, as the
 // libmpv-only players are destroyed before the next: the same number of
 // players is alive at any moment either way, so the peaks match.
+// Returns the resident set after every SAMPLE_EVERY players.
 async function players(MpvPlayer, bench, hostId, count) {
+  const series = [];
   for (let made = 0; made < count; made++) {
     await PLAY_ONCE[PLAYER_KIND](MpvPlayer, bench, hostId);
     // The double logs every call and keeps a record of every handle; its
     // log and records are not the add-on's memory.
     if (double && made % 100 === 99) double.reset();
+    if ((made + 1) % SAMPLE_EVERY === 0) series.push({ players: made + 1, ...residentParts() });
   }
   if (double) double.reset();
+  return series;
+}
+
+// The growth to the plateau and the slope after it, in the resident set and
+// in its anonymous and file parts.
+function plateauAndSlope(start, series, count) {
+  const from = Math.round(count * SLOPE_FROM);
+  const after = series.filter((sample) => sample.players >= from);
+  const atFrom = after[0] ?? series[series.length - 1];
+  const figures = {};
+  for (const part of ['rss', 'anon', 'file']) {
+    figures[part] = {
+      toPlateauMiB: (atFrom[part] - start[part]) / MIB,
+      slopeKiB: slope(after.map((sample) => [sample.players, sample[part]])) / 1024,
+      endMiB: series[series.length - 1][part] / MIB,
+    };
+  }
+  // The resident set at every tenth of the run: where the plateau is.
+  const tenth = Math.max(1, Math.round(count / 10));
+  const checkpointsMiB = series.filter((sample) => sample.players % tenth === 0).map((sample) => Math.round(sample.rss / MIB));
+  return { from, to: count, ...figures, startMiB: start.rss / MIB, checkpointsMiB };
 }
 
 async function playersRun(MpvPlayer, bench, hostIds) {
@@ -189,13 +239,27 @@ async function playersRun(MpvPlayer, bench, hostIds) {
   await players(MpvPlayer, bench, hostIds[0], double ? 1000 : 10);
   await collect();
   const before = countedSnapshot(bench, hostIds);
+  const startParts = residentParts();
   const start = Date.now();
-  await players(MpvPlayer, bench, hostIds[0], PLAYERS);
+  const series = await players(MpvPlayer, bench, hostIds[0], PLAYERS);
   await collect();
   const after = countedSnapshot(bench, hostIds);
   const seconds = (Date.now() - start) / 1000;
   const unfreedStrings = double ? double.unfreedStrings() : null;
-  return { kind: PLAYER_KIND, players: PLAYERS, seconds, before, after, growth: difference(before, after), unfreedStrings };
+  if (kept.player) {
+    kept.player = null;
+    await collectAllPlayers();
+  }
+  return {
+    kind: PLAYER_KIND,
+    players: PLAYERS,
+    seconds,
+    before,
+    after,
+    growth: difference(before, after),
+    memory: plateauAndSlope(startParts, series, PLAYERS),
+    unfreedStrings,
+  };
 }
 
 const RUNS = {
