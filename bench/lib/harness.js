@@ -18,7 +18,7 @@ function benchNative() {
 // Linux), with the two the benchmark's players get on top (gpu-sw, ao=null):
 // the C loop's handle is configured the same way.
 const PLAYER_OPTIONS = [
-  ['vo', 'gpu-next'], ['gpu-api', 'auto'], ['hwdec', 'auto-safe'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
+  ['vo', 'gpu-next'], ['gpu-api', 'auto'], ['gpu-context', 'x11egl'], ['hwdec', 'auto-safe'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
   ['ao', 'null'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes'], ['gpu-sw', 'yes'],
 ];
 
