@@ -124,16 +124,18 @@ function timeRows(calls) {
 }
 const TIME_HEADER = ['operation', 'JS µs', 'C µs', 'C + add-on gap µs', 'IPC seq µs', 'IPC pipelined µs', 'JS/C p10–p90', 'JS/C fastest quarter', '(C+gap)/C', 'add-on own µs'];
 
+// The players runs of the memory phase, by the name the tables give them.
+const playerRuns = (resources) => [
+  ['add-on players', resources.addonPlayers],
+  ['libmpv-alone players', resources.libmpvPlayers],
+  ['add-on players, MALLOC_ARENA_MAX=2', resources.addonPlayersArenaMax2],
+  ['libmpv-alone players, MALLOC_ARENA_MAX=2', resources.libmpvPlayersArenaMax2],
+  ['add-on players on the libmpv double', resources.addonPlayersOnDouble],
+  ['one add-on player, a file after another', resources.reusedPlayer],
+];
+
 function resourceRows(resources) {
-  const runs = [
-    ['getProperty + command calls, each', resources.calls],
-    ['add-on players', resources.addonPlayers],
-    ['libmpv-alone players', resources.libmpvPlayers],
-    ['add-on players, MALLOC_ARENA_MAX=2', resources.addonPlayersArenaMax2],
-    ['libmpv-alone players, MALLOC_ARENA_MAX=2', resources.libmpvPlayersArenaMax2],
-    ['add-on players on the libmpv double', resources.addonPlayersOnDouble],
-    ['one add-on player, a file after another', resources.reusedPlayer],
-  ];
+  const runs = [['getProperty + command calls, each', resources.calls], ...playerRuns(resources)];
   return runs.map(([name, run]) => [
     name,
     run.players ?? run.calls,
@@ -152,15 +154,7 @@ const RESOURCE_HEADER = ['run', 'count', 's', 'RSS growth MiB', 'KiB each', 'in 
 // The players runs' resident set: to the plateau, the slope after it, and
 // the end; anonymous memory and file pages apart.
 function plateauRows(resources) {
-  const runs = [
-    ['add-on players', resources.addonPlayers],
-    ['libmpv-alone players', resources.libmpvPlayers],
-    ['add-on players, MALLOC_ARENA_MAX=2', resources.addonPlayersArenaMax2],
-    ['libmpv-alone players, MALLOC_ARENA_MAX=2', resources.libmpvPlayersArenaMax2],
-    ['add-on players on the libmpv double', resources.addonPlayersOnDouble],
-    ['one add-on player, a file after another', resources.reusedPlayer],
-  ];
-  return runs.map(([name, run]) => {
+  return playerRuns(resources).map(([name, run]) => {
     const m = run.memory;
     const part = (key) => `${round(m[key].toPlateauMiB, 1)} / ${round(m[key].slopeKiB)} / ${round(m[key].endMiB, 1)}`;
     return [name, `${m.from}–${m.to}`, part('rss'), part('anon'), part('file'), `${Math.round(m.startMiB)}: ${m.checkpointsMiB.join(' ')}`];
