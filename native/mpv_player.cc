@@ -197,9 +197,10 @@ bool MpvPlayer::HoldsChildWindow() const {
 // that is gone, and the X error would end the process (window.h). So wait
 // for the shutdown, bounded; a player whose video output never started has
 // no window to lose and waits for nothing. Events taken here are dropped,
-// as every drain drops them.
+// as every drain drops them. Only a player with hwnd_ set gets here, so its
+// mpv handle is alive and attach has called mpv_initialize on it.
 void MpvPlayer::AwaitLostWindowShutdown() {
-  if (mpv_ == nullptr || !initialized_ || mpvShutDown_ || !HasVideoOutput()) return;
+  if (mpvShutDown_ || !HasVideoOutput()) return;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + kLostWindowShutdownWait;
   for (;;) {

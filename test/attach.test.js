@@ -93,8 +93,7 @@ test('only the first 8 bytes of the Buffer are the handle', () => {
 
 test('on Linux a Buffer of 4 to 7 bytes holds a 32-bit X11 window id', { skip: process.platform === 'win32' && 'Windows takes 8 bytes' }, () => {
   const hostId = host.create(200, 200);
-  const fourBytes = Buffer.alloc(4);
-  fourBytes.writeUInt32LE(hostId);
+  const fourBytes = host.handle(hostId, 4);
   const cases = {
     '4 bytes, as Electron gives it': fourBytes,
     '7 bytes: bytes 4 to 6 are not read': Buffer.concat([fourBytes, Buffer.from([0xff, 0xff, 0xff])]),

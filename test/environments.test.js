@@ -22,20 +22,8 @@ const skipRealLibmpv = process.platform === 'win32' ? 'real libmpv: Linux only' 
 // four threads each, against the double (which must load first).
 const WITH_DOUBLE = `
   const double = require(process.env.SUPPORT + '/double');
-  const host = require(process.env.SUPPORT + '/host_window');
-  const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
+  const { MpvPlayer, stormingPlayers } = require(process.env.SUPPORT + '/storming');
   const { Worker, isMainThread, parentPort } = require('node:worker_threads');
-  function stormingPlayers(n, Player = MpvPlayer) {
-    const players = [];
-    for (let i = 0; i < n; i++) {
-      const player = new Player({ onEvent() {} });
-      if (!player.attach(host.handle(host.create(32, 32)))) throw new Error('attach failed');
-      double.queueEvents(double.lastHandle(), 5, 22);
-      double.startStorm(double.lastHandle(), 4);
-      players.push(player);
-    }
-    return players;
-  }
 `;
 
 // What a worker reports about the module as its environment sees it.

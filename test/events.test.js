@@ -170,19 +170,7 @@ test('players destroyed while wake-ups stream in from eight threads', async () =
 
 const STORMING_PLAYERS = `
   const double = require(process.env.SUPPORT + '/double');
-  const host = require(process.env.SUPPORT + '/host_window');
-  const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
-  function stormingPlayers(n) {
-    const players = [];
-    for (let i = 0; i < n; i++) {
-      const player = new MpvPlayer({ onEvent() {} });
-      player.attach(host.handle(host.create(64, 64)));
-      double.queueEvents(double.lastHandle(), 5, 11);
-      double.startStorm(double.lastHandle(), 4);
-      players.push(player);
-    }
-    return players;
-  }
+  const { stormingPlayers } = require(process.env.SUPPORT + '/storming');
 `;
 
 test('the host ends normally while wake-ups are in flight', () => {

@@ -14,18 +14,7 @@ const { runChild } = require('./support/child');
 // their libmpv handles are still alive by then.
 const STORMING = `
   const double = require(process.env.SUPPORT + '/double');
-  const host = require(process.env.SUPPORT + '/host_window');
-  const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
-  function stormingPlayers(n) {
-    const players = [];
-    for (let i = 0; i < n; i++) {
-      const player = new MpvPlayer({ onEvent() {} });
-      if (!player.attach(host.handle(host.create(32, 32)))) throw new Error('attach failed');
-      double.startStorm(double.lastHandle(), 4);
-      players.push(player);
-    }
-    return players;
-  }
+  const { stormingPlayers } = require(process.env.SUPPORT + '/storming');
 `;
 
 test('at process exit every live player is ended, wake-ups in flight or not', () => {

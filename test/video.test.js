@@ -136,16 +136,9 @@ function greenOver(hostId, rect) {
   }, { what: `green video pixels over ${JSON.stringify(rect)}` });
 }
 
-// Electron's getNativeWindowHandle() gives the X11 id in 4 bytes on Linux.
-function fourByteHandle(hostId) {
-  const handle = Buffer.alloc(4);
-  handle.writeUInt32LE(hostId);
-  return handle;
-}
-
 test('video plays inside the child window and nowhere else', { skip }, async () => {
   const rect = { x: 50, y: 40, width: 200, height: 150 };
-  const handles = { 'an 8-byte handle': x11.hostHandle, 'a 4-byte handle, as Electron gives on Linux': fourByteHandle };
+  const handles = { 'an 8-byte handle': (id) => x11.hostHandle(id), 'a 4-byte handle, as Electron gives on Linux': (id) => x11.hostHandle(id, 4) };
   for (const [label, handleOf] of Object.entries(handles)) {
     const hostId = x11.createHostWindow(400, 300, 0, MAGENTA);
     const player = new MpvPlayer({ onEvent });

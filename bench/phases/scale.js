@@ -426,29 +426,28 @@ async function manyPlayers(bench, source) {
 
 const p50ms = (values) => ms(median(values));
 
-function describeFirst(samples) {
+// The medians both kinds of first-frame samples report, per source, plus
+// those that `extra` names for its kind.
+function describeStarts(samples, extra) {
   return Object.fromEntries(Object.entries(samples).map(([kind, { addon, program }]) => [kind, {
     addonTtffMs: p50ms(addon.map((s) => s.ttffNs)),
     programTtffMs: p50ms(program.map((s) => s.ttffNs)),
     programConnectedMs: p50ms(program.map((s) => s.connectedNs)),
-    addonLoadMs: p50ms(addon.map((s) => s.loadNs)),
+    ...extra(addon, program),
     addonStartBlockMs: p50ms(addon.map((s) => s.blockNs)),
-    addonTeardownBlockMs: p50ms(addon.map((s) => s.teardownHeldNs)),
     samples: addon.length,
   }]));
 }
 
-function describeLater(samples) {
-  return Object.fromEntries(Object.entries(samples).map(([kind, { addon, program }]) => [kind, {
-    addonTtffMs: p50ms(addon.map((s) => s.ttffNs)),
-    programTtffMs: p50ms(program.map((s) => s.ttffNs)),
-    programConnectedMs: p50ms(program.map((s) => s.connectedNs)),
-    addonSwitchMs: p50ms(addon.map((s) => s.switchNs)),
-    programSwitchMs: p50ms(program.map((s) => s.switchNs)),
-    addonStartBlockMs: p50ms(addon.map((s) => s.blockNs)),
-    samples: addon.length,
-  }]));
-}
+const describeFirst = (samples) => describeStarts(samples, (addon) => ({
+  addonLoadMs: p50ms(addon.map((s) => s.loadNs)),
+  addonTeardownBlockMs: p50ms(addon.map((s) => s.teardownHeldNs)),
+}));
+
+const describeLater = (samples) => describeStarts(samples, (addon, program) => ({
+  addonSwitchMs: p50ms(addon.map((s) => s.switchNs)),
+  programSwitchMs: p50ms(program.map((s) => s.switchNs)),
+}));
 
 // Teardown of single players, both sources pooled.
 function describeTeardown(samples) {

@@ -22,10 +22,12 @@ function helper() {
   return loadedHelper;
 }
 
-// What the add-on takes as the host window: the id as 8 bytes, little-endian.
-function hostHandle(id) {
-  const buffer = Buffer.alloc(8);
-  buffer.writeBigUInt64LE(BigInt(id));
+// What the add-on takes as the host window: the id, little-endian, in 8
+// bytes, or in 4 as Electron gives an X11 id on Linux.
+function hostHandle(id, bytes = 8) {
+  const buffer = Buffer.alloc(bytes);
+  if (bytes === 4) buffer.writeUInt32LE(id);
+  else buffer.writeBigUInt64LE(BigInt(id));
   return buffer;
 }
 
