@@ -10,7 +10,9 @@
 //    with libmpv hidden as well (test/support/without_libmpv.js).
 // 3. Runs test/package/linux.test.js under Xvfb and test/package/win32.test.js
 //    in a Windows node.exe under Wine against that project. They read what
-//    the install did from the fixture file this script writes.
+//    the install did from the fixture file this script writes, with the
+//    Linux node binaries of other major versions to import it with
+//    (scripts/linux-nodes.js).
 //
 // The scratch project lives in a temporary folder, away from this
 // checkout's node_modules, so that nothing resolves from here by accident;
@@ -24,6 +26,7 @@ const path = require('node:path');
 const { ensureDisplay } = require('./display');
 const buildWin = require('./build-win');
 const wineEnv = require('./wine-env');
+const { linuxNodes } = require('./linux-nodes');
 const testBuild = require('./test');
 const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without_libmpv');
 
@@ -149,7 +152,7 @@ async function main() {
   if (testBuild.build({ buildDir: 'build', sanitize: false }) !== 0) throw new Error('the Linux test build failed');
   buildWin.build({ tests: true });
 
-  const fixture = { tarball, scratch, ...installWithoutCompilers(scratch, tarball) };
+  const fixture = { tarball, scratch, nodes: linuxNodes(), ...installWithoutCompilers(scratch, tarball) };
   fixture.windows = { project: wineEnv.toWindowsPath(fixture.project), scratch: wineEnv.toWindowsPath(scratch) };
   const fixtureFile = path.join(scratch, 'fixture.json');
   fs.writeFileSync(fixtureFile, JSON.stringify(fixture, null, 2));
