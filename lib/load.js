@@ -4,7 +4,7 @@
 // usual ways becomes an Error that says what is missing and how to provide
 // it, with the original error as its cause. Any other failure is thrown as
 // it came.
-const { target, resolveBinary, prebuiltTargets, isInstalledCopy } = require('./binary');
+const { target, libc, resolveBinary, prebuiltTargets, isInstalledCopy } = require('./binary');
 
 // The interface of a platform's loader, and what it is where the add-on
 // neither builds nor needs anything around its load.
@@ -33,11 +33,24 @@ function sourceBuild(root) {
   return { installedCopy, command: installedCopy ? 'npm rebuild lumerack-mpv' : `npm run build (in ${root})` };
 }
 
+// "linux-x64 (glibc)": a target, with the C libraries its files are built for.
+const describeTarget = ({ name, libcs }) => (libcs.length > 0 ? `${name} (${libcs.join(', ')})` : name);
+
+// A prebuild for this target that node-gyp-build passed over because it is
+// built for another C library (glibc's, on musl): the line that says so.
+function otherLibcLine(prebuilt) {
+  const here = prebuilt.find(({ name }) => name === target);
+  if (!here || here.libcs.length === 0 || here.libcs.includes(libc)) return [];
+  return [`The ${target} prebuild is built for ${here.libcs.join(', ')}, and this system's C library is ${libc} ` +
+    '(as node-gyp-build detects it): here the add-on has to be built from source.'];
+}
+
 function noBinaryError(root, platform, cause) {
   const prebuilt = prebuiltTargets(root);
   const lines = [
     `lumerack-mpv has no add-on binary for ${target}.`,
-    `Prebuilt binaries come for: ${prebuilt.length > 0 ? prebuilt.join(', ') : 'none (this copy holds no prebuilds folder)'}.`,
+    `Prebuilt binaries come for: ${prebuilt.length > 0 ? prebuilt.map(describeTarget).join(', ') : 'none (this copy holds no prebuilds folder)'}.`,
+    ...otherLibcLine(prebuilt),
     platform.sourceBuildHint(sourceBuild(root)),
   ];
   return new Error(lines.join('\n'), { cause });

@@ -11,7 +11,8 @@
 //     will stop passing on flags it does not know);
 //   - the package is a checkout of its repository (`npm install` in a clone
 //     builds build/Release, which the tests and the demo use);
-//   - no prebuild fits (linux-arm64, say).
+//   - no prebuild fits (linux-arm64, say, or musl: the Linux prebuild is
+//     tagged for glibc, and node-gyp-build passes over it there).
 // cmake-js, node-addon-api and node-api-headers are development
 // dependencies: an installed copy that has to build gets them with npm, in
 // the versions package.json names, into build/source-build-tools, and
@@ -19,7 +20,7 @@
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { target, resolveBinary, isInstalledCopy } = require('../lib/binary');
+const { target, libc, resolveBinary, isInstalledCopy } = require('../lib/binary');
 
 const root = path.resolve(__dirname, '..');
 const BUILD_TOOLS = ['cmake-js', 'node-addon-api', 'node-api-headers'];
@@ -40,7 +41,7 @@ function sourceBuildReason(packageRoot, env = process.env) {
     resolveBinary(packageRoot);
     return null;
   } catch {
-    return `no prebuilt add-on for ${target}`;
+    return `no prebuilt add-on for ${target}${libc === 'glibc' ? '' : ` with ${libc}`}`;
   }
 }
 

@@ -6,6 +6,8 @@
 // --build-from-source.)
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const path = require('node:path');
 const { sourceBuildReason } = require('../scripts/install');
 const { scratchPackage } = require('./support/scratch_package');
 
@@ -23,5 +25,30 @@ test('the install step builds from source only when asked, in a checkout, or whe
   };
   for (const [label, { options, env, reason }] of Object.entries(cases)) {
     assert.equal(sourceBuildReason(scratchPackage(t, options), env), reason, label);
+  }
+});
+
+// node-gyp-build reads the C library once, when it loads (from LIBC, else
+// from /etc/alpine-release): each case asks a process of its own.
+function reasonWithLibc(root, libc) {
+  const env = { ...process.env };
+  delete env.LIBC;
+  if (libc) env.LIBC = libc;
+  const installStep = path.join(root, 'scripts', 'install.js');
+  const child = spawnSync(process.execPath, ['-e',
+    `console.log(JSON.stringify(require(${JSON.stringify(installStep)}).sourceBuildReason(${JSON.stringify(root)}, {})))`],
+  { env, encoding: 'utf8' });
+  assert.equal(child.status, 0, child.stderr);
+  return JSON.parse(child.stdout);
+}
+
+test('the glibc-tagged Linux prebuild serves where node-gyp-build sees glibc; where it sees musl, the install step builds', { skip: process.platform !== 'linux' && 'Linux prebuilds' }, (t) => {
+  const root = scratchPackage(t, { prebuilds: { [TARGET]: { ...aPrebuild, name: 'lumerack_mpv.glibc.node' } } });
+  const cases = {
+    'glibc (nothing tells node-gyp-build otherwise here)': { libc: null, reason: null },
+    'musl (LIBC=musl, node-gyp-build\'s own setting)': { libc: 'musl', reason: `no prebuilt add-on for ${TARGET} with musl` },
+  };
+  for (const [label, { libc, reason }] of Object.entries(cases)) {
+    assert.equal(reasonWithLibc(root, libc), reason, label);
   }
 });

@@ -6,6 +6,7 @@
 // (Under Wine, test/package/win32.test.js checks the Windows messages.)
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const addon = require('./support/addon');
 const { scratchPackage } = require('./support/scratch_package');
 const { spawnWithoutLibmpv, unavailableReason } = require('./support/without_libmpv');
@@ -76,4 +77,28 @@ test('without libmpv.so.2 on the machine, the error names the packages that prov
       'Ubuntu 22.04 and Debian 11 ship only libmpv.so.1 (mpv 0.34 and older), which this add-on cannot use.',
     cause: 'libmpv.so.2: cannot open shared object file: No such file or directory',
   });
+});
+
+test('where node-gyp-build sees musl, the glibc prebuild is passed over, and the error says which C library it needs', { skip: linuxOnly }, (t) => {
+  const root = scratchPackage(t, {
+    prebuilds: { [TARGET]: { copyOf: addon.addonPath(), name: 'lumerack_mpv.glibc.node' }, 'win32-x64': notAnAddon },
+  });
+  // node-gyp-build reads LIBC once, when it loads: a process of its own.
+  const child = spawnSync(process.execPath, ['-e', `
+    try {
+      require(${JSON.stringify(root)});
+    } catch (error) {
+      console.log(JSON.stringify({ message: error.message, cause: error.cause && error.cause.message }));
+    }`], { env: { ...process.env, LIBC: 'musl' }, encoding: 'utf8' });
+  assert.equal(child.status, 0, child.stderr);
+  const { message, cause } = JSON.parse(child.stdout);
+  assert.equal(message, [
+    `lumerack-mpv has no add-on binary for ${TARGET}.`,
+    `Prebuilt binaries come for: ${TARGET} (glibc), win32-x64.`,
+    `The ${TARGET} prebuild is built for glibc, and this system's C library is musl (as node-gyp-build detects it): ` +
+      'here the add-on has to be built from source.',
+    `${HOW_TO_BUILD}npm rebuild lumerack-mpv`,
+    'An install that skipped lumerack-mpv\'s install script (--ignore-scripts, or npm\'s allowScripts) builds nothing: allow the script first.',
+  ].join('\n'));
+  assert.match(cause, / libc=musl /);
 });

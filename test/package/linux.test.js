@@ -3,7 +3,8 @@
 // it. npm run test:package packs and installs it, and describes what the
 // install did in the fixture file (LUMERACK_PACKAGE_FIXTURE): what the
 // tarball holds, that installing it ran no compiler and needed no libmpv,
-// and that the installed package plays video.
+// that the installed package imports and requires under each Node.js major
+// version it supports, and that it plays video.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync, spawnSync } = require('node:child_process');
@@ -13,10 +14,14 @@ const { createRequire } = require('node:module');
 const x11 = require('../support/x11');
 const { waitFor, attachedPlayer, makeMedia, probe } = require('../support/playback');
 const { collect } = require('../support/gc');
+const { symbolVersions } = require('../../scripts/prebuilds');
 
 const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
 const installed = path.join(fixture.project, 'node_modules', 'lumerack-mpv');
 const skipX11 = !x11.available() && 'needs an X display (npm run test:package starts Xvfb)';
+const LINUX_PREBUILD = path.join('prebuilds', 'linux-x64', 'lumerack_mpv.glibc.node');
+const WINDOWS_PREBUILD = path.join('prebuilds', 'win32-x64', 'lumerack_mpv.node');
+const NODE_API_ENTRY_POINTS = ['napi_register_module_v1', 'node_api_module_get_api_version_v1'];
 
 // Players keep the process alive: collect them once every test is done.
 test.after(() => collect());
@@ -24,7 +29,7 @@ test.after(() => collect());
 const tarballFiles = () => execFileSync('tar', ['-tzf', fixture.tarball], { encoding: 'utf8' })
   .split('\n').filter(Boolean).map((file) => file.replace(/^package\//, '')).sort();
 
-const loadedAddons = () => Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node'));
+const loadedAddons = () => Object.keys(require.cache).filter((file) => /^lumerack_mpv(\.\w+)?\.node$/.test(path.basename(file)));
 
 // An npm run in a project of its own, as from a fresh shell.
 function npm(args, cwd) {
@@ -34,20 +39,54 @@ function npm(args, cwd) {
 
 test('the tarball holds both prebuilds, the loader, the install step and the sources, and no build output, tests, benchmarks or libmpv', () => {
   const files = tarballFiles();
-  assert.deepEqual(files.filter((file) => file.startsWith('prebuilds/')),
-    ['prebuilds/linux-x64/lumerack_mpv.node', 'prebuilds/win32-x64/lumerack_mpv.node']);
+  assert.deepEqual(files.filter((file) => file.startsWith('prebuilds/')), [LINUX_PREBUILD, WINDOWS_PREBUILD]);
   for (const file of ['package.json', 'lib/index.js', 'scripts/install.js', 'index.d.ts', 'CMakeLists.txt', 'native/module.cc']) {
     assert.ok(files.includes(file), file);
   }
+  // libmpv is the app's to ship: no libmpv-2.dll, libmpv.so.2 or any other
+  // shared library beside the two add-ons.
   const unwanted = files.filter((file) => /^(build|test|bench|demo|node_modules)\//.test(file) ||
-    /libmpv/i.test(path.basename(file)) || path.basename(file) === 'binding.gyp');
+    /libmpv/i.test(path.basename(file)) || /\.(dll|so|dylib)(\.[0-9.]+)?$/i.test(file) || path.basename(file) === 'binding.gyp');
   assert.deepEqual(unwanted, []);
 });
 
-test('the Linux prebuild is the Release build without test pieces: it links libmpv, XCB and the C and C++ runtimes only', () => {
-  const dynamic = execFileSync('readelf', ['-d', path.join(installed, 'prebuilds', 'linux-x64', 'lumerack_mpv.node')], { encoding: 'utf8' });
+test('the Linux prebuild is the Release build without test pieces: it links libmpv, XCB and the C and C++ runtimes only, within the README\'s glibc and libstdc++', () => {
+  const file = path.join(installed, LINUX_PREBUILD);
+  const dynamic = execFileSync('readelf', ['-d', file], { encoding: 'utf8' });
   const needed = [...dynamic.matchAll(/\(NEEDED\)\s+Shared library: \[(.+)\]/g)].map((m) => m[1]).sort();
   assert.deepEqual(needed, ['libc.so.6', 'libmpv.so.2', 'libstdc++.so.6', 'libxcb.so.1']);
+  assert.deepEqual(symbolVersions(file).beyond, []);
+});
+
+// Section names, and the symbols each binary defines for others.
+function elfTables(file) {
+  const sections = [...execFileSync('readelf', ['-S', '--wide', file], { encoding: 'utf8' }).matchAll(/\]\s+(\.\S+)/g)].map((m) => m[1]);
+  const exported = execFileSync('readelf', ['--dyn-syms', '--wide', file], { encoding: 'utf8' }).split('\n')
+    .map((line) => line.trim().split(/\s+/))
+    .filter((cols) => cols.length >= 8 && cols[6] !== 'UND' && /^(FUNC|OBJECT|IFUNC|TLS)$/.test(cols[3]))
+    .map((cols) => cols[7].split('@')[0]);
+  return { sections, exported };
+}
+
+function peTables(file) {
+  const dump = (flag) => execFileSync('x86_64-w64-mingw32-objdump', [flag, file], { encoding: 'utf8', maxBuffer: 64 << 20 });
+  const sections = [...dump('-h').matchAll(/^\s*\d+\s+(\.\S+)/gm)].map((m) => m[1]);
+  const table = dump('-p').split('[Ordinal/Name Pointer] Table')[1] ?? '';
+  const exported = [...table.matchAll(/^\s*\[\s*\d+\]\s+(\S+)\s*$/gm)].map((m) => m[1]);
+  return { sections, exported };
+}
+
+test('both prebuilds are stripped of their symbol tables and debug sections, and export the two Node-API entry points only', () => {
+  const cases = {
+    Linux: { file: LINUX_PREBUILD, tables: elfTables, stripped: ['.symtab', '.strtab'] },
+    Windows: { file: WINDOWS_PREBUILD, tables: peTables, stripped: [] },
+  };
+  for (const [label, { file, tables, stripped }] of Object.entries(cases)) {
+    const { sections, exported } = tables(path.join(installed, file));
+    assert.ok(sections.length > 3, `${label}: sections read (${sections.join(' ')})`);
+    assert.deepEqual(sections.filter((name) => name.startsWith('.debug') || stripped.includes(name)), [], `${label}: ${sections.join(' ')}`);
+    assert.deepEqual(exported.sort(), NODE_API_ENTRY_POINTS, label);
+  }
 });
 
 test('npm install of the tarball runs no compiler, cmake or node-gyp, on a machine without libmpv', (t) => {
@@ -64,7 +103,7 @@ test('npm install of the tarball runs no compiler, cmake or node-gyp, on a machi
 
 test('the installed package loads its Linux prebuild and plays a clip into a host window', { skip: skipX11 }, async (t) => {
   const { MpvPlayer } = createRequire(path.join(fixture.project, 'package.json'))('lumerack-mpv');
-  assert.deepEqual(loadedAddons(), [path.join(installed, 'prebuilds', 'linux-x64', 'lumerack_mpv.node')]);
+  assert.deepEqual(loadedAddons(), [path.join(installed, LINUX_PREBUILD)]);
 
   const media = makeMedia([{ name: 'green.mp4', args: ['-f', 'lavfi', '-i', 'color=c=0x00ff00:s=160x120:r=25:d=3', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'] }]);
   t.after(media.remove);
@@ -86,6 +125,60 @@ test('the installed package loads its Linux prebuild and plays a clip into a hos
     return shot && isGreen(x11.pixelAt(shot, ...centre)) && shot;
   }, { what: 'green video in the host window' });
   assert.equal(x11.pixelAt(image, 10, 10), MAGENTA, 'the host outside the video rectangle');
+});
+
+// An ES module of the app's own that imports the package both ways, and
+// requires it, in a node of each major version.
+const IMPORTS = `
+  import { createRequire } from 'node:module';
+  import mpv from 'lumerack-mpv';
+  import { MpvPlayer } from 'lumerack-mpv';
+  const require = createRequire(import.meta.url);
+  const player = new MpvPlayer({ onEvent() {} });
+  console.log(JSON.stringify({
+    node: process.versions.node,
+    names: Object.keys(await import('lumerack-mpv')).sort(),
+    same: mpv.MpvPlayer === MpvPlayer && require('lumerack-mpv').MpvPlayer === MpvPlayer,
+    loaded: Object.keys(require.cache).filter((file) => file.endsWith('.node')),
+    // Before attach, libmpv takes options.
+    setOption: player.setProperty('pause', 'yes'),
+  }));
+  process.exit(0);
+`;
+
+test('an ES module imports MpvPlayer by name and the package as its default, on every Node.js major version it supports', (t) => {
+  const script = path.join(fixture.project, 'imports.mjs');
+  fs.writeFileSync(script, IMPORTS);
+  t.after(() => fs.rmSync(script, { force: true }));
+  const versions = Object.keys(fixture.nodes);
+  assert.deepEqual([...new Set(versions.map((version) => version.split('.')[0]))].sort(), ['18', '20', '22']);
+  for (const [version, node] of Object.entries(fixture.nodes)) {
+    const child = spawnSync(node, [script], { cwd: fixture.project, encoding: 'utf8' });
+    assert.equal(child.status, 0, `Node ${version}: ${child.stderr}`);
+    assert.deepEqual(JSON.parse(child.stdout), {
+      node: version, names: ['MpvPlayer', 'default'], same: true, loaded: [path.join(installed, LINUX_PREBUILD)], setOption: 0,
+    }, `Node ${version}`);
+  }
+});
+
+// node-gyp-build reads the C library once, when it loads (LIBC, else
+// /etc/alpine-release): LIBC=musl is how it would see Alpine.
+test('where node-gyp-build sees musl, the installed package passes over its glibc prebuild: the install step would build, and the error names the C library', () => {
+  const child = spawnSync(process.execPath, ['-e', `
+    const { sourceBuildReason } = require(${JSON.stringify(path.join(installed, 'scripts', 'install.js'))});
+    let error;
+    try {
+      require('lumerack-mpv');
+    } catch (caught) {
+      error = caught.message;
+    }
+    console.log(JSON.stringify({ reason: sourceBuildReason(${JSON.stringify(installed)}, {}), error }));`],
+  { cwd: fixture.project, env: { ...process.env, LIBC: 'musl' }, encoding: 'utf8' });
+  assert.equal(child.status, 0, child.stderr);
+  const { reason, error } = JSON.parse(child.stdout);
+  assert.equal(reason, 'no prebuilt add-on for linux-x64 with musl');
+  assert.match(error, /^lumerack-mpv has no add-on binary for linux-x64\.\nPrebuilt binaries come for: linux-x64 \(glibc\), win32-x64\.\n/);
+  assert.match(error, /\nThe linux-x64 prebuild is built for glibc, and this system's C library is musl /);
 });
 
 test('npm install --build-from-source builds build/Release, which the package then loads', (t) => {

@@ -3,7 +3,8 @@
 // install step) in a temporary folder, with node-gyp-build beside them: an
 // installed copy (under node_modules, as npm puts it) or a checkout. A test
 // gives it the prebuilds it needs: a file to copy, or text that stands in
-// for a binary that is not one.
+// for a binary that is not one, under the add-on's name unless it names
+// another (a libc-tagged one, say).
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -25,8 +26,9 @@ function scratchPackage(t, { installed = true, prebuilds = {} } = {}) {
   for (const [target, binary] of Object.entries(prebuilds)) {
     const dir = path.join(root, 'prebuilds', target);
     fs.mkdirSync(dir, { recursive: true });
-    if (binary.copyOf) fs.copyFileSync(binary.copyOf, path.join(dir, ADDON));
-    else fs.writeFileSync(path.join(dir, ADDON), binary.text);
+    const file = path.join(dir, binary.name ?? ADDON);
+    if (binary.copyOf) fs.copyFileSync(binary.copyOf, file);
+    else fs.writeFileSync(file, binary.text);
   }
   return root;
 }
