@@ -33,14 +33,48 @@ function prepareToLoad() {
   return { folders };
 }
 
+// Electron reads a path with a part that ends in ".asar" as a path into
+// that archive, and its fs shows the archive's files as if they were there;
+// Windows sees no such folder. The path's parts, and where the archive is
+// among them (-1: outside any archive).
+function archiveParts(file) {
+  const parts = file.split(/[\\/]/);
+  return { parts, index: parts.findIndex((part) => /\.asar$/i.test(part)) };
+}
+
+const insideArchive = (file) => archiveParts(file).index >= 0;
+
+// The folder Windows searched as the add-on's own. A .node inside app.asar is
+// loaded from app.asar.unpacked when it was unpacked there; left packed,
+// Electron loads a temporary copy of it, whose folder no one can name here.
+function addonFolder(file) {
+  const { parts, index } = archiveParts(file);
+  if (index < 0) return { dir: path.dirname(file), why: "the add-on's own folder" };
+  const archive = parts.slice(0, index + 1).join(path.sep);
+  const name = parts[index];
+  const unpacked = [...parts.slice(0, index), `${name}.unpacked`, ...parts.slice(index + 1)].join(path.sep);
+  if (fs.existsSync(unpacked)) return { dir: path.dirname(unpacked), why: `the add-on's own folder, unpacked from ${name}` };
+  return {
+    dir: null,
+    why: `the folder of a temporary copy of the add-on: it was left packed in ${archive}, so Electron copied it out to load it. ` +
+      'Unpack it (electron-builder: "asarUnpack": ["node_modules/lumerack-mpv/prebuilds/**"]; Electron Forge: ' +
+      `packagerConfig.asar.unpack: "**/*.node"), and it loads from ${name}.unpacked`,
+  };
+}
+
 // Every folder the DLL search covers, as far as the loader can name them.
 function searchedFolders(file, folders) {
   const systemRoot = process.env.SystemRoot ?? process.env.windir;
   const system = systemRoot ? [path.join(systemRoot, 'System32'), systemRoot] : [];
   // PATH entries may be quoted ("C:\Program Files\mpv"); Windows reads them without the quotes.
   const onPath = (process.env.PATH ?? '').split(path.delimiter).map((dir) => dir.replace(/"/g, '')).filter(Boolean);
-  return [...folders.map(({ dir }) => dir), path.dirname(file), ...system, process.cwd(), ...onPath];
+  const own = addonFolder(file).dir;
+  return [...folders.map(({ dir }) => dir), ...(own ? [own] : []), ...system, process.cwd(), ...onPath];
 }
+
+// A libmpv-2.dll in a folder Windows can load it from; one inside an archive
+// never counts, even where Electron's fs says it exists.
+const loadableDll = (dir) => !insideArchive(dir) && fs.existsSync(path.join(dir, LIBMPV));
 
 // A failed load with no libmpv-2.dll anywhere the search goes is the DLL's
 // absence. (Windows' own message, "The specified module could not be found",
@@ -48,10 +82,12 @@ function searchedFolders(file, folders) {
 // With the DLL present, the failure is something else and keeps its message.
 function explainLoadError(error, file, { folders }) {
   if (error.code !== 'ERR_DLOPEN_FAILED') return null;
-  if (searchedFolders(file, folders).some((dir) => fs.existsSync(path.join(dir, LIBMPV)))) return null;
+  if (searchedFolders(file, folders).some(loadableDll)) return null;
+  const own = addonFolder(file);
+  const packed = (dir) => (insideArchive(dir) ? '; inside an archive, where Windows cannot load a DLL from' : '');
   const looked = [
-    ...folders.map(({ dir, why }) => `  ${dir} (${why})`),
-    `  ${path.dirname(file)} (the add-on's own folder)`,
+    ...folders.map(({ dir, why }) => `  ${dir} (${why}${packed(dir)})`),
+    own.dir ? `  ${own.dir} (${own.why})` : `  ${own.why}`,
     '  and the Windows system folders, the current folder and the folders on PATH.',
   ];
   return new Error(

@@ -155,3 +155,63 @@ test('a copy of the package with no Windows binary says that it is cross-compile
     return true;
   });
 });
+
+// A packaged Electron app keeps the package in resources\app.asar. Electron
+// loads an unpacked .node from app.asar.unpacked (a packed one from a
+// temporary copy), so that is the folder Windows searches; and Electron's fs
+// shows the files of the archive as if they were on disk, though Windows can
+// load no DLL from it. Here a folder named app.asar stands in for the
+// archive as Electron's fs shows it: the loader must go by the path.
+test('in a packaged app, the error names the folder Windows searched for the add-on, and a libmpv-2.dll inside app.asar never counts', () => {
+  const { explainLoadError } = require(path.join(project, 'node_modules', 'lumerack-mpv', 'lib', 'load_win32.js'));
+  const ADDON_PATH = ['node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64'];
+  const dlopenFailed = Object.assign(new Error('The specified module could not be found.'), { code: 'ERR_DLOPEN_FAILED' });
+  const unpackedLine = (resources) =>
+    `  ${path.join(resources, 'app.asar.unpacked', ...ADDON_PATH)} (the add-on's own folder, unpacked from app.asar)`;
+  const cases = {
+    'unpacked, no libmpv-2.dll anywhere': { app: 'app.asar', unpacked: true, dll: null, addonLine: unpackedLine },
+    'left packed, no libmpv-2.dll anywhere': {
+      app: 'app.asar', unpacked: false, dll: null,
+      addonLine: (resources) => `  the folder of a temporary copy of the add-on: it was left packed in ${path.join(resources, 'app.asar')}, ` +
+        'so Electron copied it out to load it. Unpack it (electron-builder: "asarUnpack": ["node_modules/lumerack-mpv/prebuilds/**"]; ' +
+        'Electron Forge: packagerConfig.asar.unpack: "**/*.node"), and it loads from app.asar.unpacked',
+    },
+    'unpacked, libmpv-2.dll packed beside the add-on in app.asar': { app: 'app.asar', unpacked: true, dll: 'addon', addonLine: unpackedLine },
+    'unpacked, libmpv-2.dll in app.asar, in the folder LUMERACK_MPV_LIBMPV_DIR names': {
+      app: 'app.asar', unpacked: true, dll: 'libmpvDir', libmpvDirIn: 'app.asar', addonLine: unpackedLine,
+    },
+    'unpacked, libmpv-2.dll beside the unpacked add-on': { app: 'app.asar', unpacked: true, dll: 'unpacked', addonLine: null },
+    'no archive, libmpv-2.dll beside the add-on': { app: 'app', unpacked: false, dll: 'addon', addonLine: null },
+    'no archive, no libmpv-2.dll anywhere': {
+      app: 'app', unpacked: false, dll: null,
+      addonLine: (resources) => `  ${path.join(resources, 'app', ...ADDON_PATH)} (the add-on's own folder)`,
+    },
+  };
+  for (const [label, { app, unpacked, dll, libmpvDirIn, addonLine }] of Object.entries(cases)) {
+    const resources = path.join(folder('packaged-app'), 'resources');
+    const addonDir = path.join(resources, app, ...ADDON_PATH);
+    const unpackedDir = path.join(resources, `${app}.unpacked`, ...ADDON_PATH);
+    const libmpvDir = path.join(resources, libmpvDirIn ?? 'libmpv');
+    const hostDir = path.join(resources, '..');
+    for (const dir of [addonDir, libmpvDir, ...(unpacked ? [unpackedDir] : [])]) fs.mkdirSync(dir, { recursive: true });
+    fs.writeFileSync(path.join(addonDir, 'lumerack_mpv.node'), 'the packed add-on');
+    if (unpacked) fs.writeFileSync(path.join(unpackedDir, 'lumerack_mpv.node'), 'the unpacked add-on');
+    if (dll) fs.copyFileSync(testBinaries().double, path.join({ addon: addonDir, unpacked: unpackedDir, libmpvDir }[dll], 'libmpv-2.dll'));
+
+    const folders = [{ dir: libmpvDir, why: 'LUMERACK_MPV_LIBMPV_DIR' }, { dir: hostDir, why: 'the folder of electron.exe' }];
+    const explained = explainLoadError(dlopenFailed, path.join(addonDir, 'lumerack_mpv.node'), { folders });
+    if (addonLine === null) {
+      assert.equal(explained, null, `${label}: a DLL Windows can load is there, so the original error stands`);
+      continue;
+    }
+    assert.ok(explained, `${label}: explained`);
+    const packed = libmpvDirIn ? '; inside an archive, where Windows cannot load a DLL from' : '';
+    assert.deepEqual(explained.message.split('\n').slice(1, -1), [
+      `  ${libmpvDir} (LUMERACK_MPV_LIBMPV_DIR${packed})`,
+      `  ${hostDir} (the folder of electron.exe)`,
+      addonLine(resources),
+      '  and the Windows system folders, the current folder and the folders on PATH.',
+    ], label);
+    assert.equal(explained.cause, dlopenFailed, label);
+  }
+});
