@@ -1,12 +1,13 @@
 'use strict';
-// The package's entry: { MpvPlayer }, the class the native module exports.
+// The package's entry: the native module's own exports object, { MpvPlayer }.
 const path = require('node:path');
 const { loadAddon } = require('./load');
 
-const { MpvPlayer } = loadAddon(path.join(__dirname, '..'));
-
-// An object literal of names, not the native module's own exports object:
+const addon = loadAddon(path.join(__dirname, '..'));
+module.exports = addon;
 // Node's ESM loader finds a CommonJS module's named exports by reading its
-// source, and sees only what is spelled out here. So both
-// `import { MpvPlayer } from 'lumerack-mpv'` and `import mpv from 'lumerack-mpv'` work.
-module.exports = { MpvPlayer };
+// source, not by running it, and cannot see what loadAddon returns: this
+// assignment (of the property to itself, which changes nothing) names
+// MpvPlayer for it, so that `import { MpvPlayer } from 'lumerack-mpv'`
+// works beside `import mpv from 'lumerack-mpv'` and require.
+module.exports.MpvPlayer = addon.MpvPlayer;
