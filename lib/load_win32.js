@@ -76,6 +76,19 @@ function searchedFolders(file, folders) {
 // never counts, even where Electron's fs says it exists.
 const loadableDll = (dir) => !insideArchive(dir) && fs.existsSync(path.join(dir, LIBMPV));
 
+// Beside the executable, unless that is inside node_modules: `electron .`
+// while developing runs node_modules\electron\dist\electron.exe, and the
+// next install replaces that folder.
+function wherePutIt() {
+  const exe = path.basename(process.execPath);
+  const dir = path.dirname(process.execPath);
+  if (!dir.split(/[\\/]/).some((part) => part.toLowerCase() === 'node_modules')) {
+    return `beside ${exe} (in ${dir}), or in a folder that LUMERACK_MPV_LIBMPV_DIR names.`;
+  }
+  return `in a folder of your project's own, named by LUMERACK_MPV_LIBMPV_DIR: ${exe} is in ${dir}, inside node_modules, ` +
+    'which the next install replaces. (A packaged app finds it beside its executable.)';
+}
+
 // A failed load with no libmpv-2.dll anywhere the search goes is the DLL's
 // absence. (Windows' own message, "The specified module could not be found",
 // names neither the DLL nor, in other languages, anything we could match.)
@@ -94,7 +107,7 @@ function explainLoadError(error, file, { folders }) {
     `lumerack-mpv: ${LIBMPV} was not found. The add-on needs libmpv's DLL for Windows x64 (mpv 0.35 or newer) and looked in:\n` +
     `${looked.join('\n')}\n` +
     `Get ${LIBMPV} from a libmpv build for Windows x64 (the "mpv-dev-x86_64" archives of mpv's Windows builds hold it) ` +
-    `and put it beside ${path.basename(process.execPath)} (in ${path.dirname(process.execPath)}), or in a folder that LUMERACK_MPV_LIBMPV_DIR names.`,
+    `and put it ${wherePutIt()}`,
     { cause: error },
   );
 }

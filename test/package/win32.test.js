@@ -56,9 +56,11 @@ function folder(name) {
   return dir;
 }
 
-// A folder with a copy of the host, and the double beside it if asked.
-function hostFolder(name, { withLibmpv }) {
-  const dir = folder(name);
+// A folder with a copy of the host (in `under` inside it, if given), and the
+// double beside it if asked.
+function hostFolder(name, { withLibmpv, under = [] }) {
+  const dir = path.join(folder(name), ...under);
+  fs.mkdirSync(dir, { recursive: true });
   try {
     fs.linkSync(process.execPath, path.join(dir, HOST));
   } catch {
@@ -123,6 +125,15 @@ test('with libmpv-2.dll nowhere, the error names it, the folders looked in, and 
   ].join('\n'));
   assert.equal(report.cause.code, 'ERR_DLOPEN_FAILED', 'the original error is the cause');
   assert.deepEqual(report.changed, ['PATH']);
+});
+
+test('run from an executable inside node_modules (electron . while developing), the error says to name a folder of the project\'s own', () => {
+  const hostDir = hostFolder('development', { withLibmpv: false, under: ['node_modules', 'electron', 'dist'] });
+  const report = runFrom(hostDir);
+  assert.equal(report.error.split('\n').pop(),
+    'Get libmpv-2.dll from a libmpv build for Windows x64 (the "mpv-dev-x86_64" archives of mpv\'s Windows builds hold it) ' +
+    `and put it in a folder of your project's own, named by LUMERACK_MPV_LIBMPV_DIR: ${HOST} is in ${hostDir}, inside node_modules, ` +
+    'which the next install replaces. (A packaged app finds it beside its executable.)');
 });
 
 test('a libmpv-2.dll that is there but does not load keeps Windows\' own error', (t) => {
