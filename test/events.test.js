@@ -115,6 +115,13 @@ test('the function given at construction is the one called', async () => {
   const player = new MpvPlayer(options);
   const h = double.lastHandle();
   options.onEvent = () => calls.push('replacement');
+  // The player keeps it on its own object, hidden and fixed.
+  assert.deepEqual(Object.keys(player), []);
+  const keys = Object.getOwnPropertySymbols(player);
+  assert.equal(keys.length, 1);
+  assert.throws(() => { player[keys[0]] = () => calls.push('assigned'); }, TypeError);
+  assert.throws(() => Object.defineProperty(player, keys[0], { value: () => calls.push('defined') }), TypeError);
+  assert.throws(() => delete player[keys[0]], TypeError);
   player.attach(host.handle(host.create(64, 64)));
   double.queueEvents(h, 1, EVENT.IDLE);
   await settle();
