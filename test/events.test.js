@@ -145,8 +145,9 @@ test('no wake-up and no notification exists before attach', async () => {
 // has returned nothing else refers to that player. The thread-safe function
 // must not hold onEvent from outside the JavaScript heap, or the closure
 // keeps the player, libmpv and its window for good. Each case makes its
-// players in a plain function: a suspended async function may keep a
-// dropped object reachable.
+// player in a plain function (a suspended async function may keep a dropped
+// object reachable); the test holds it through a property only until
+// onEvent has run, since the collector may take it at any turn after that.
 const keptElsewhere = [];
 const DROPPED_PLAYERS = [
   {
@@ -154,6 +155,7 @@ const DROPPED_PLAYERS = [
     open(hostId, reads) {
       const player = new MpvPlayer({ onEvent() { reads.push(player.getProperty('pause')); } });
       player.attach(host.handle(hostId), 0, 0, 100, 100);
+      return player;
     },
   },
   {
@@ -161,7 +163,9 @@ const DROPPED_PLAYERS = [
     open(hostId, reads) {
       const onEvent = () => reads.push('called');
       keptElsewhere.push(onEvent);
-      new MpvPlayer({ onEvent }).attach(host.handle(hostId), 0, 0, 100, 100);
+      const player = new MpvPlayer({ onEvent });
+      player.attach(host.handle(hostId), 0, 0, 100, 100);
+      return player;
     },
   },
 ];
@@ -173,7 +177,7 @@ test('a dropped player is collected whatever its onEvent refers to', async (t) =
     await t.test(label, async () => {
       const hostId = host.create(160, 120);
       const reads = [];
-      open(hostId, reads);
+      const held = { player: open(hostId, reads) };
       const h = double.lastHandle();
       assert.equal(host.children(hostId).length, 1, 'attached');
       await settle();
@@ -182,6 +186,7 @@ test('a dropped player is collected whatever its onEvent refers to', async (t) =
       await settle();
       assert.equal(reads.length, 1, 'onEvent ran, and the player answered it');
 
+      held.player = null;
       assert.ok(await collectUntil(() => terminations(h).length > 0), 'the player was collected');
       assert.equal(terminations(h).length, 1, 'its libmpv handle terminated once');
       host.sync();
@@ -197,21 +202,23 @@ test('a dropped player is collected whatever its onEvent refers to', async (t) =
 // finaliser. Either way there is nobody left to tell.
 test('a notification delivered after its player\'s object was collected calls nothing', async (t) => {
   const reads = [];
+  const held = {};
   let h;
   let ref;
   (() => {
     const onEvent = () => reads.push('called');
     keptElsewhere.push(onEvent);
-    const player = new MpvPlayer({ onEvent });
+    held.player = new MpvPlayer({ onEvent });
     h = double.lastHandle();
-    player.attach(host.handle(host.create(64, 64)), 0, 0, 32, 32);
-    ref = new WeakRef(player);
+    held.player.attach(host.handle(host.create(64, 64)), 0, 0, 32, 32);
+    ref = new WeakRef(held.player);
   })();
   await settle(); // a WeakRef keeps its target until the end of the turn that made it
   reads.length = 0;
   double.clearCalls();
 
   double.queueEvents(h, 3, EVENT.IDLE); // posts a notification, not yet delivered
+  held.player = null;
   globalThis.gc();
   assert.equal(ref.deref(), undefined, 'the collection took the player\'s object');
   const finalisedAtOnce = terminations(h).length > 0;
