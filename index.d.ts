@@ -9,12 +9,12 @@ export interface MpvPlayerOptions {
    * whatever state it shows with `getProperty`. Replacing `options.onEvent`
    * later changes nothing; the function given here is the one called.
    *
-   * The player holds this function strongly for as long as it lives. If
-   * it refers to the player (a closure over a `player` variable), that
-   * variable keeps the player alive: a player its own onEvent refers to
-   * through a `const` is never collected. Keep it in a `let`, set that to
-   * null when you are done, and return early when it is null (a
-   * notification already on its way may still arrive).
+   * The player keeps this function on its own object (under a Symbol of
+   * the add-on's), not from outside the JavaScript heap, so it may refer to
+   * the player (a closure over `const player`): once nothing else refers
+   * to the player, the collector destroys it all the same. It is never
+   * called after the player's object has been collected, not even for a
+   * notification already on its way.
    *
    * An exception thrown here is dropped: Node prints only a DEP0168
    * warning, unless it runs with
@@ -41,7 +41,8 @@ export class MpvPlayer {
   /**
    * Creates a player with an mpv handle that is not yet initialised.
    * @throws TypeError when `options` is missing, `undefined` or `null`.
-   * @throws Error when `options.onEvent` is not a function.
+   * @throws Error when `options.onEvent` is not a function (a plain
+   *   `Error`, "options.onEvent must be a function").
    */
   constructor(options: MpvPlayerOptions);
 
@@ -57,33 +58,54 @@ export class MpvPlayer {
    * `setProperty('input-cursor', 'no')` before `attach` lets them reach the
    * host window (measured on X11).
    *
+   * The rectangle follows the handle: `x`, `y`, `width`, `height`, in
+   * that order. Fractions are truncated. Only the number of values decides
+   * the defaults (x 0, y 0, width 640, height 480): leave out values from
+   * the end. An `undefined` in their place is a value that is not a
+   * number, so it throws (see below), which is why these are not declared
+   * `x?: number`.
+   *
    * @param handle The host window's native handle, little-endian: what
    *   Electron's `getNativeWindowHandle()` returns. On Linux, 4 bytes or
    *   more: 4 to 7 bytes are a 32-bit X11 window id (what Electron gives
    *   there), 8 or more a 64-bit one (an id wider than 32 bits names no
    *   window). On Windows, 8 bytes or more: an x64 HWND.
-   * @param x Defaults to 0. Fractions are truncated.
-   * @param y Defaults to 0.
-   * @param width Defaults to 640.
-   * @param height Defaults to 480.
    * @returns true when the video window exists and libmpv is initialised;
    *   false when the player has no mpv handle, the handle is not a Buffer
    *   long enough for the platform, no window could be made in it (the
    *   handle names no window, as under Wayland without Electron's
-   *   --ozone-platform=x11), libmpv failed to initialise, or an earlier
-   *   `attach` got as far as initialising libmpv, successfully or not (this
-   *   one then changes nothing: the video stays in the first window; libmpv
+   *   --ozone-platform=x11), libmpv failed to initialise (the child window
+   *   has been made all the same: it stays over the rectangle, `resize`
+   *   moves it and the player destroys it), or an earlier `attach`
+   *   got as far as initialising libmpv, successfully or not (this one
+   *   then changes nothing: the video stays in the first window; libmpv
    *   initialises a player once). Only after a refused handle does another
    *   `attach` try again; otherwise make a new player.
-   * @throws TypeError when a rectangle value is not a number; the value
-   *   counts as 0 and the rest of the call still happens.
+   * @throws TypeError when a rectangle value is not a number (`undefined`,
+   *   `null`, a numeric string): only after the whole call has run with 0
+   *   in that value's place. `attach(handle, undefined, 20)` makes the
+   *   window at 0, 20 and initialises libmpv, then throws; the player is
+   *   attached as if it had returned, so a later `attach` changes nothing.
    */
-  attach(handle: Buffer, x?: number, y?: number, width?: number, height?: number): boolean;
+  attach(
+    handle: Buffer,
+    ...rectangle:
+      | []
+      | [x: number]
+      | [x: number, y: number]
+      | [x: number, y: number, width: number]
+      | [x: number, y: number, width: number, height: number]
+  ): boolean;
 
   /**
-   * Moves and sizes the video window. Needs all four values; does nothing
-   * before a successful `attach` or with fewer arguments.
-   * @throws TypeError when a value is not a number (it counts as 0).
+   * Moves and sizes the video window: the child window that `attach` made,
+   * also after an `attach` that returned false because libmpv failed to
+   * initialise. Needs all four values, with no defaults. Does nothing, and
+   * converts nothing, with fewer than four arguments or while no `attach`
+   * has made a window (none has run yet, or its handle was refused or named
+   * no window).
+   * @throws TypeError when a value is not a number, `undefined` included:
+   *   after the window has been moved with 0 in that value's place.
    */
   resize(x: number, y: number, width: number, height: number): null;
 

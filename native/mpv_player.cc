@@ -61,6 +61,10 @@ constexpr std::chrono::milliseconds kLostWindowShutdownWait{1000};
 // setProperty a call with too few arguments.
 constexpr int kNoHandleStatus = -1;
 
+// What new MpvPlayer throws, as a plain Error, for an onEvent that cannot be
+// called.
+constexpr char kOnEventNotAFunction[] = "options.onEvent must be a function";
+
 // JavaScript's ToString, then UTF-8. False, with the conversion's exception
 // pending, when the value cannot be converted (a Symbol, a throwing
 // toString).
@@ -112,6 +116,9 @@ Napi::Object MpvPlayer::Init(Napi::Env env, Napi::Object exports) {
       });
   auto* data = new EnvironmentData();
   data->constructor = Napi::Persistent(constructor);
+  Napi::Object keys = Napi::Object::New(env);
+  keys.Set("onEvent", Napi::Symbol::New(env, "lumerack-mpv onEvent"));
+  data->keys = Napi::Persistent(keys);
   env.SetInstanceData(data);
   exports.Set("MpvPlayer", constructor);
   return exports;
@@ -135,14 +142,19 @@ MpvPlayer::MpvPlayer(const Napi::CallbackInfo& info)
   Napi::Value onEvent =
       options.IsEmpty() ? Napi::Value() : options.Get("onEvent");
 
-  link_ = new PlayerLink{this};
-  tsfn_ = EventFunction::New(
-      env, onEvent.As<Napi::Function>(), "MpvEvents", 0, 1,
-      static_cast<void*>(nullptr), &MpvPlayer::OnEventFunctionClosed, link_);
-  if (tsfn_ == nullptr) {
-    // No function, so no finaliser will ever free the link.
-    delete link_;
-    link_ = nullptr;
+  if (!onEvent.IsEmpty() && onEvent.IsFunction()) {
+    KeepOnEvent(env, info.This().As<Napi::Object>(), onEvent);
+    link_ = new PlayerLink{this};
+    tsfn_ = EventFunction::New(env, "MpvEvents", 0, 1,
+                               static_cast<void*>(nullptr),
+                               &MpvPlayer::OnEventFunctionClosed, link_);
+    if (tsfn_ == nullptr) {
+      // No function, so no finaliser will ever free the link.
+      delete link_;
+      link_ = nullptr;
+    }
+  } else if (!env.IsExceptionPending()) {
+    Napi::Error::New(env, kOnEventNotAFunction).ThrowAsJavaScriptException();
   }
 
   // libmpv refuses to create a handle unless numbers are formatted the C way.
@@ -239,7 +251,7 @@ void MpvPlayer::OnMpvWakeup(void* context) {
   player->tsfn_.NonBlockingCall(player->link_);
 }
 
-void MpvPlayer::DeliverNotification(Napi::Env env, Napi::Function onEvent,
+void MpvPlayer::DeliverNotification(Napi::Env env, Napi::Function /*none*/,
                                     void* /*context*/, PlayerLink* link) {
   // Dropped from the queue of a function being torn down: its finaliser
   // may have freed the link already, and there is nothing to deliver.
@@ -247,10 +259,15 @@ void MpvPlayer::DeliverNotification(Napi::Env env, Napi::Function onEvent,
   // Posted while libmpv terminated the handle, delivered after the player
   // was freed: touch neither.
   if (link->player == nullptr) return;
-  link->player->DrainMpvEvents(env, onEvent);
+  // The wrapper holds the player's object weakly. Once the collector has
+  // taken it, the player only waits for its finaliser: there is no onEvent
+  // left to call, and libmpv's handle is the destructor's.
+  Napi::Object self = link->player->Value();
+  if (self.IsEmpty()) return;
+  link->player->DrainMpvEvents(env, self);
 }
 
-void MpvPlayer::DrainMpvEvents(Napi::Env /*env*/, Napi::Function onEvent) {
+void MpvPlayer::DrainMpvEvents(Napi::Env env, Napi::Object self) {
   // Ended at process exit (in a worker, its loop may still turn once).
   if (mpv_ == nullptr) return;
   bool tookEvent = false;
@@ -261,8 +278,38 @@ void MpvPlayer::DrainMpvEvents(Napi::Env /*env*/, Napi::Function onEvent) {
     tookEvent = true;
   }
   if (!tookEvent) return;
+  Napi::Value onEvent = KeptOnEvent(env, self);
   if (onEvent.IsEmpty() || !onEvent.IsFunction()) return;
-  onEvent.Call({});
+  onEvent.As<Napi::Function>().Call({});
+}
+
+// A thread-safe function holds its JavaScript function through a strong
+// reference from outside the JavaScript heap, for as long as the player
+// lives. An onEvent that refers to its own player (a closure over
+// `const player`) would then keep the player alive for good, and with it
+// libmpv, the child window and the event loop. Kept on the player's own
+// object instead, player and onEvent form a cycle inside the heap, which
+// the collector takes as a whole. The property is read-only, hidden from
+// enumeration and cannot be redefined: the function given at construction
+// stays the one called.
+void MpvPlayer::KeepOnEvent(Napi::Env env, Napi::Object self,
+                            Napi::Value onEvent) {
+  Napi::Value key = OnEventKey(env);
+  if (key.IsEmpty()) return;
+  self.DefineProperty(
+      Napi::PropertyDescriptor::Value(key, onEvent, napi_default));
+}
+
+Napi::Value MpvPlayer::KeptOnEvent(Napi::Env env, Napi::Object self) {
+  Napi::Value key = OnEventKey(env);
+  if (key.IsEmpty()) return key;
+  return self.Get(key);
+}
+
+Napi::Value MpvPlayer::OnEventKey(Napi::Env env) {
+  auto* data = env.GetInstanceData<EnvironmentData>();
+  if (data == nullptr || data->keys.IsEmpty()) return Napi::Value();
+  return data->keys.Value().Get("onEvent");
 }
 
 void MpvPlayer::OnEventFunctionClosed(Napi::Env /*env*/, PlayerLink* link,

@@ -29,6 +29,10 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
   struct EnvironmentData {
     // Keeps the class constructor alive as long as the environment.
     Napi::FunctionReference constructor;
+    // An object holding the Symbol under which each player's JavaScript
+    // object keeps its onEvent (see KeepOnEvent); held through an object
+    // because not every Node-API host takes a reference to a Symbol.
+    Napi::ObjectReference keys;
     LivePlayers livePlayers;
   };
 
@@ -51,15 +55,23 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
   // notification and nothing else.
   static void OnMpvWakeup(void* context);
   // A notification's body, on the JavaScript thread; with no environment
-  // when the function is torn down with the notification still queued.
-  static void DeliverNotification(Napi::Env env, Napi::Function onEvent,
+  // when the function is torn down with the notification still queued. The
+  // function has no JavaScript function of its own (see KeepOnEvent).
+  static void DeliverNotification(Napi::Env env, Napi::Function none,
                                   void* context, PlayerLink* link);
   // A notification carries the link itself, so posting one allocates
   // nothing and a queue dropped at teardown leaves nothing to free.
   using EventFunction =
       Napi::TypedThreadSafeFunction<void, PlayerLink,
                                     &MpvPlayer::DeliverNotification>;
-  void DrainMpvEvents(Napi::Env env, Napi::Function onEvent);
+  void DrainMpvEvents(Napi::Env env, Napi::Object self);
+
+  // onEvent lives on the player's own JavaScript object, under the add-on's
+  // Symbol, rather than behind a strong native reference.
+  static void KeepOnEvent(Napi::Env env, Napi::Object self,
+                          Napi::Value onEvent);
+  static Napi::Value KeptOnEvent(Napi::Env env, Napi::Object self);
+  static Napi::Value OnEventKey(Napi::Env env);
   // The thread-safe function's finaliser.
   static void OnEventFunctionClosed(Napi::Env env, PlayerLink* link,
                                     void* context);

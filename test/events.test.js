@@ -115,6 +115,13 @@ test('the function given at construction is the one called', async () => {
   const player = new MpvPlayer(options);
   const h = double.lastHandle();
   options.onEvent = () => calls.push('replacement');
+  // The player keeps it on its own object, hidden and fixed.
+  assert.deepEqual(Object.keys(player), []);
+  const keys = Object.getOwnPropertySymbols(player);
+  assert.equal(keys.length, 1);
+  assert.throws(() => { player[keys[0]] = () => calls.push('assigned'); }, TypeError);
+  assert.throws(() => Object.defineProperty(player, keys[0], { value: () => calls.push('defined') }), TypeError);
+  assert.throws(() => delete player[keys[0]], TypeError);
   player.attach(host.handle(host.create(64, 64)));
   double.queueEvents(h, 1, EVENT.IDLE);
   await settle();
@@ -132,6 +139,96 @@ test('no wake-up and no notification exists before attach', async () => {
   assert.ok(player instanceof MpvPlayer);
   assert.equal(double.pendingEvents(h), 3, 'nothing drained the queue');
   assert.deepEqual(double.calls().filter((c) => c.fn === 'mpv_set_wakeup_callback'), []);
+});
+
+// How apps write it: onEvent reads the player it belongs to, and once open()
+// has returned nothing else refers to that player. The thread-safe function
+// must not hold onEvent from outside the JavaScript heap, or the closure
+// keeps the player, libmpv and its window for good. Each case makes its
+// player in a plain function (a suspended async function may keep a dropped
+// object reachable); the test holds it through a property only until
+// onEvent has run, since the collector may take it at any turn after that.
+const keptElsewhere = [];
+const DROPPED_PLAYERS = [
+  {
+    label: 'an onEvent that refers to its own player',
+    open(hostId, reads) {
+      const player = new MpvPlayer({ onEvent() { reads.push(player.getProperty('pause')); } });
+      player.attach(host.handle(hostId), 0, 0, 100, 100);
+      return player;
+    },
+  },
+  {
+    label: 'an onEvent that outlives its player',
+    open(hostId, reads) {
+      const onEvent = () => reads.push('called');
+      keptElsewhere.push(onEvent);
+      const player = new MpvPlayer({ onEvent });
+      player.attach(host.handle(hostId), 0, 0, 100, 100);
+      return player;
+    },
+  },
+];
+
+const terminations = (h) => double.calls().filter((c) => c.fn === 'mpv_terminate_destroy' && c.h === h);
+
+test('a dropped player is collected whatever its onEvent refers to', async (t) => {
+  for (const { label, open } of DROPPED_PLAYERS) {
+    await t.test(label, async () => {
+      const hostId = host.create(160, 120);
+      const reads = [];
+      const held = { player: open(hostId, reads) };
+      const h = double.lastHandle();
+      assert.equal(host.children(hostId).length, 1, 'attached');
+      await settle();
+      reads.length = 0;
+      double.queueEvents(h, 2, EVENT.IDLE);
+      await settle();
+      assert.equal(reads.length, 1, 'onEvent ran, and the player answered it');
+
+      held.player = null;
+      assert.ok(await collectUntil(() => terminations(h).length > 0), 'the player was collected');
+      assert.equal(terminations(h).length, 1, 'its libmpv handle terminated once');
+      host.sync();
+      assert.deepEqual(host.children(hostId), [], 'its child window is gone');
+      host.destroy(hostId);
+    });
+  }
+});
+
+// The wrapper holds the player's object weakly. A collection takes the
+// object at once, while its finaliser may run only later; a notification
+// queued before the collection is delivered after it, before or after the
+// finaliser. Either way there is nobody left to tell.
+test('a notification delivered after its player\'s object was collected calls nothing', async (t) => {
+  const reads = [];
+  const held = {};
+  let h;
+  let ref;
+  (() => {
+    const onEvent = () => reads.push('called');
+    keptElsewhere.push(onEvent);
+    held.player = new MpvPlayer({ onEvent });
+    h = double.lastHandle();
+    held.player.attach(host.handle(host.create(64, 64)), 0, 0, 32, 32);
+    ref = new WeakRef(held.player);
+  })();
+  await settle(); // a WeakRef keeps its target until the end of the turn that made it
+  reads.length = 0;
+  double.clearCalls();
+
+  double.queueEvents(h, 3, EVENT.IDLE); // posts a notification, not yet delivered
+  held.player = null;
+  globalThis.gc();
+  assert.equal(ref.deref(), undefined, 'the collection took the player\'s object');
+  const finalisedAtOnce = terminations(h).length > 0;
+  t.diagnostic(`finaliser ${finalisedAtOnce ? 'ran within the collection' : 'still to run as the notification came'}`);
+  assert.ok(await collectUntil(() => terminations(h).length > 0), 'the player was finalised');
+  await settle();
+
+  assert.deepEqual(reads, [], 'onEvent was not called');
+  const calls = double.calls().filter((c) => c.h === h).map((c) => c.fn);
+  assert.deepEqual(calls, ['mpv_terminate_destroy'], 'nothing but the destructor reached libmpv');
 });
 
 // libmpv may call the wake-up callback while mpv_terminate_destroy runs; the

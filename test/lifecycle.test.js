@@ -119,6 +119,40 @@ test('the event loop stays alive exactly while a player lives', () => {
   assert.deepEqual([failed.status, failed.stdout], [0, 'threw'], 'a failed construction holds no loop');
 });
 
+// As apps write it: onEvent reads its own player, made in a plain function.
+// The script holds it through a property until onEvent has answered, then
+// lets go. Collections run only while something else keeps the loop alive,
+// so the script ends on its own only once the collector has destroyed the
+// player: its hold on the loop, libmpv's core thread and the child window
+// go with it.
+test('a dropped player that its own onEvent refers to is collected, with libmpv and its window', () => {
+  const result = runChild(`
+    const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
+    const host = require(process.env.SUPPORT + '/host_window');
+    const { mpvCoreThreads } = require(process.env.SUPPORT + '/threads');
+    const hostId = host.create(160, 120);
+    let answered = false;
+    function open() {
+      const player = new MpvPlayer({ onEvent() { answered ||= player.getProperty('idle-active') === 'yes'; } });
+      if (!player.attach(host.handle(hostId), 0, 0, 100, 100)) throw new Error('attach failed');
+      return player;
+    }
+    const held = { player: open() };
+    const waiting = setInterval(() => {
+      if (!answered) return;
+      clearInterval(waiting);
+      held.player = null;
+      setInterval(gc, 20).unref();
+    }, 10);
+    process.on('exit', (code) => {
+      host.sync();
+      console.log(JSON.stringify({ code, answered, coreThreads: mpvCoreThreads(), windows: host.children(hostId).length }));
+    });
+  `, { timeoutMs: 30_000 });
+  assert.equal(result.signal, null, 'the script ended on its own');
+  assert.deepEqual(JSON.parse(result.stdout), { code: 0, answered: true, coreThreads: 0, windows: 0 }, result.stderr);
+});
+
 test('players live in worker threads and die with them', () => {
   const result = runChild(`
     const { Worker } = require('node:worker_threads');
