@@ -41,8 +41,8 @@ export class MpvPlayer {
   /**
    * Creates a player with an mpv handle that is not yet initialised.
    * @throws TypeError when `options` is missing, `undefined` or `null`.
-   * @throws Error when `options.onEvent` is not a function (a plain
-   *   `Error`, "options.onEvent must be a function").
+   * @throws Error when `options.onEvent` is not a function: a plain
+   *   `Error` with the host's own message ("Invalid argument" in Node.js).
    */
   constructor(options: MpvPlayerOptions);
 

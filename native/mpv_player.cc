@@ -61,10 +61,6 @@ constexpr std::chrono::milliseconds kLostWindowShutdownWait{1000};
 // setProperty a call with too few arguments.
 constexpr int kNoHandleStatus = -1;
 
-// What new MpvPlayer throws, as a plain Error, for an onEvent that cannot be
-// called.
-constexpr char kOnEventNotAFunction[] = "options.onEvent must be a function";
-
 // JavaScript's ToString, then UTF-8. False, with the conversion's exception
 // pending, when the value cannot be converted (a Symbol, a throwing
 // toString).
@@ -153,8 +149,8 @@ MpvPlayer::MpvPlayer(const Napi::CallbackInfo& info)
       delete link_;
       link_ = nullptr;
     }
-  } else if (!env.IsExceptionPending()) {
-    Napi::Error::New(env, kOnEventNotAFunction).ThrowAsJavaScriptException();
+  } else if (!onEvent.IsEmpty() && !env.IsExceptionPending()) {
+    RefuseOnEvent(env, onEvent);
   }
 
   // libmpv refuses to create a handle unless numbers are formatted the C way.
@@ -298,6 +294,15 @@ void MpvPlayer::KeepOnEvent(Napi::Env env, Napi::Object self,
   if (key.IsEmpty()) return;
   self.DefineProperty(
       Napi::PropertyDescriptor::Value(key, onEvent, napi_default));
+}
+
+// Handed to the host as a thread-safe function's own function, a value that
+// is not a function is refused by the host itself: new MpvPlayer then throws
+// the host's plain Error, as it always has, and nothing is made.
+void MpvPlayer::RefuseOnEvent(Napi::Env env, Napi::Value onEvent) {
+  EventFunction refused =
+      EventFunction::New(env, onEvent.As<Napi::Function>(), "MpvEvents", 0, 1);
+  if (refused != nullptr) refused.Release();
 }
 
 Napi::Value MpvPlayer::KeptOnEvent(Napi::Env env, Napi::Object self) {

@@ -71,6 +71,7 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
   static void KeepOnEvent(Napi::Env env, Napi::Object self,
                           Napi::Value onEvent);
   static Napi::Value KeptOnEvent(Napi::Env env, Napi::Object self);
+  static void RefuseOnEvent(Napi::Env env, Napi::Value onEvent);
   static Napi::Value OnEventKey(Napi::Env env);
   // The thread-safe function's finaliser.
   static void OnEventFunctionClosed(Napi::Env env, PlayerLink* link,

@@ -35,8 +35,9 @@ test('a failed construction throws from new and destroys what it made', () => {
     { label: 'no argument', args: [], error: TypeError },
     { label: 'undefined', args: [undefined], error: TypeError },
     { label: 'null', args: [null], error: TypeError },
-    { label: 'no onEvent', args: [{}], error: Error },
-    { label: 'a string onEvent', args: [{ onEvent: 'not a function' }], error: Error },
+    // The host's own refusal of a thread-safe function's function.
+    { label: 'no onEvent', args: [{}], error: Error, message: 'Invalid argument' },
+    { label: 'a string onEvent', args: [{ onEvent: 'not a function' }], error: Error, message: 'Invalid argument' },
     { label: 'a number', args: [5], error: Error },
     { label: 'a throwing getter', args: [throwing], error: RangeError, message: 'getter says no' },
     { label: 'a throwing proxy', args: [proxy], error: SyntaxError, message: 'trap says no' },
