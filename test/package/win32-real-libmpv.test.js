@@ -27,7 +27,7 @@ const HOST_COLOUR = 0xff00ff;
 // loaded. Llvmpipe is a software adapter, which libmpv uses only when
 // allowed to (gpu-sw), and there is no sound device (ao=null); the add-on's
 // own options stay as they are. It reports what it saw once time-pos has
-// moved on from its first reading, or once it gives up.
+// moved on a second from its first reading, or once it gives up.
 const PLAY = `
   const { MpvPlayer } = require('lumerack-mpv');
   const { waitFor, attachedPlayer } = require(process.env.SUPPORT + '/playback');
@@ -47,10 +47,14 @@ const PLAY = `
         const value = player.getProperty('time-pos');
         return value === null ? undefined : Number(value);
       };
+      const started = Date.now();
       const first = await waitFor(readTime, { what: 'a first time-pos', deadlineMs: 60_000 });
-      const later = await waitFor(() => { const t = readTime(); return t !== undefined && t > first && t; }, { what: 'time-pos to advance', deadlineMs: 30_000 });
+      // A second of the clip played on from the first reading: frames
+      // keep coming, not just the first one.
+      const later = await waitFor(() => { const t = readTime(); return t !== undefined && t >= first + 1 && t; }, { what: 'time-pos to advance', deadlineMs: 30_000 });
       Object.assign(report, {
         timePos: [first, later],
+        wallSeconds: (Date.now() - started) / 1000,
         path: player.getProperty('path'),
         videoSize: [player.getProperty('width'), player.getProperty('height')],
         vo: player.getProperty('current-vo'),
@@ -92,6 +96,6 @@ test('the installed prebuild plays a clip with a real libmpv-2.dll beside the ho
   assert.equal(report.loadfile, 0, 'loadfile');
   assert.equal(report.path, clip);
   assert.deepEqual(report.videoSize, fixture.windows.clipSize.map(String));
-  assert.ok(report.timePos[1] > report.timePos[0], `time-pos advances: ${report.timePos}`);
-  t.diagnostic(`time-pos ${report.timePos.join(' -> ')}, vo ${report.vo}, gpu-api ${report.gpuApi}`);
+  assert.ok(report.timePos[1] >= report.timePos[0] + 1, `time-pos advances: ${report.timePos}`);
+  t.diagnostic(`time-pos ${report.timePos.join(' -> ')} in ${report.wallSeconds} s, vo ${report.vo}, gpu-api ${report.gpuApi}`);
 });
