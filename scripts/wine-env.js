@@ -153,8 +153,11 @@ exec chroot "$root" /bin/sh -c 'echo ready; exec cat >/dev/null'
 
 function enterRoot(rootDir, binds) {
   return new Promise((resolve, reject) => {
+    // A process group of its own: Ctrl-C to the run's group leaves it, so
+    // that stop() can still enter the namespace to end Wine.
     const holder = spawn('unshare', ['--mount', '--propagation', 'private', '--', 'sh', '-c', ENTER_ROOT, 'sh', rootDir, ...binds], {
       stdio: ['pipe', 'pipe', 'pipe'],
+      detached: true,
     });
     let stdout = '';
     let stderr = '';
