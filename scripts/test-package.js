@@ -8,18 +8,18 @@
 //    holding only node, npm and sh, and stand-ins for every compiler and
 //    build tool that record any call; where the machine allows it (root),
 //    with libmpv hidden as well (test/support/without_libmpv.js).
-// 3. Runs test/package/linux.test.js under Xvfb and test/package/win32.test.js
-//    in a Windows node.exe under Wine against that project. They read what
+// 3. Runs test/package/linux.test.js under Xvfb and test/package/win32*.test.js
+//    in a Windows node.exe under Wine 10 against that project. They read what
 //    the install did from the fixture file this script writes, with the
 //    Linux node binaries of other major versions to import it with
-//    (scripts/linux-nodes.js).
+//    (scripts/linux-nodes.js) and a clip made here for the Windows side.
 //
 // The scratch project lives in a temporary folder, away from this
 // checkout's node_modules, so that nothing resolves from here by accident;
 // --keep leaves it there (it is also kept when a test fails). The test
 // pieces (the X11 and Win32 helpers, the libmpv double) come from the
 // builds `npm test` and `npm run test:win` make, brought up to date here.
-const { spawnSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -29,6 +29,7 @@ const wineEnv = require('./wine-env');
 const { linuxNodes } = require('./linux-nodes');
 const testBuild = require('./test');
 const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without_libmpv');
+const { probe } = require('../test/support/playback');
 
 const root = path.resolve(__dirname, '..');
 
@@ -120,24 +121,28 @@ function runLinuxTests(fixtureFile, display) {
   return spawnSync(process.execPath, ['--expose-gc', '--test', 'test/package/linux.test.js'], { cwd: root, stdio: 'inherit', env }).status ?? 1;
 }
 
-async function runWindowsTests(fixtureFile, display) {
-  wineEnv.checkWineInstalled();
+// A clip for the Windows side, which has no ffmpeg: h264 in mp4, a moving
+// test pattern.
+function makeWindowsClip(scratch) {
+  const clip = path.join(scratch, 'clip.mp4');
+  execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=25:d=4',
+    '-c:v', 'libx264', '-pix_fmt', 'yuv420p', clip]);
+  const { width, height } = probe(clip);
+  return { clip: wineEnv.toWindowsPath(clip), clipSize: [width, height] };
+}
+
+async function runWindowsTests(fixtureFile, display, scratch) {
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
-  const env = wineEnv.wineEnvironment({
-    prefix: wineEnv.winePaths().prefix,
+  const files = ['test\\package\\win32.test.js', 'test\\package\\win32-real-libmpv.test.js'];
+  return wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', ...files], {
     display,
-    extra: {
+    binds: [scratch],
+    env: {
       LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(buildWin.layout.outputDir),
       LUMERACK_PACKAGE_FIXTURE: wineEnv.toWindowsPath(fixtureFile),
     },
+    label: 'node-test-package',
   });
-  wineEnv.ensurePrefix(env);
-  const server = wineEnv.startWineserver(env);
-  try {
-    return await wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', 'test\\package\\win32.test.js'], { env, label: 'node-test-package' });
-  } finally {
-    server.stop();
-  }
 }
 
 async function main() {
@@ -153,7 +158,7 @@ async function main() {
   buildWin.build({ tests: true });
 
   const fixture = { tarball, scratch, nodes: linuxNodes(), ...installWithoutCompilers(scratch, tarball) };
-  fixture.windows = { project: wineEnv.toWindowsPath(fixture.project), scratch: wineEnv.toWindowsPath(scratch) };
+  fixture.windows = { project: wineEnv.toWindowsPath(fixture.project), scratch: wineEnv.toWindowsPath(scratch), ...makeWindowsClip(scratch) };
   const fixtureFile = path.join(scratch, 'fixture.json');
   fs.writeFileSync(fixtureFile, JSON.stringify(fixture, null, 2));
 
@@ -161,7 +166,7 @@ async function main() {
   let status;
   try {
     const linux = runLinuxTests(fixtureFile, display.display);
-    const windows = await runWindowsTests(fixtureFile, display.display);
+    const windows = await runWindowsTests(fixtureFile, display.display, scratch);
     console.log(`package tests: Linux exit ${linux}, Windows exit ${windows}, ${seconds(started)} s in all`);
     status = linux || windows;
   } finally {
