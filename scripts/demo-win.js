@@ -17,17 +17,21 @@ const root = path.resolve(__dirname, '..');
 const SCREENSHOT = path.join(root, 'build', 'demo', 'screenshot-win.png');
 
 function parseArguments(argv) {
-  const options = { build: true, media: [] };
+  const options = { build: true, media: [], binds: [] };
   for (const arg of argv) {
-    if (arg === '--no-build') options.build = false;
-    else options.media.push(wineEnv.toWindowsPath(arg));
+    if (arg === '--no-build') {
+      options.build = false;
+    } else {
+      // A file outside the checkout is seen through its folder, bound in.
+      options.media.push(wineEnv.toWindowsPath(arg));
+      options.binds.push(path.dirname(path.resolve(arg)));
+    }
   }
   return options;
 }
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
-  wineEnv.checkWineInstalled();
   if (!libmpvWin.available()) throw new Error(`${libmpvWin.layout.dll} is missing: npm run build:libmpv-win`);
   if (options.build) buildWin.build({ tests: true, demo: true });
 
@@ -35,25 +39,22 @@ async function main() {
   // Always a private display, as big as the demo's window: the screenshot
   // is read from the screen.
   const display = await startXvfb({ width: 1024, height: 640 });
-  let server = null;
   try {
-    const env = wineEnv.wineEnvironment({
-      prefix: wineEnv.winePaths().prefix,
-      display: display.display,
-      extra: { LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(libmpvWin.layout.dllDir) },
-    });
-    wineEnv.ensurePrefix(env);
-    server = wineEnv.startWineserver(env);
     fs.rmSync(SCREENSHOT, { force: true });
     const args = ['--expose-gc', 'demo\\demo.js', ...options.media, '--screenshot', wineEnv.toWindowsPath(SCREENSHOT)];
-    const status = await wineEnv.runWindowsProgram(host, args, { env, label: 'demo' });
+    const status = await wineEnv.runWindowsProgram(host, args, {
+      display: display.display,
+      binds: options.binds,
+      env: { LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(libmpvWin.layout.dllDir) },
+      cwd: root,
+      label: 'demo',
+    });
     if (status === 0 && !fs.existsSync(SCREENSHOT)) {
       console.error(`the demo ended without a screenshot (${path.relative(root, SCREENSHOT)})`);
       return 1;
     }
     return status;
   } finally {
-    if (server) server.stop();
     display.stop();
   }
 }

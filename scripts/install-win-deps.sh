@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix   # the posix flavour: std::mutex, std::thread
   binutils-mingw-w64-x86-64                               # dlltool, objdump
-  wine64                                                  # runs the Windows node.exe
+  mmdebstrap zstd                                         # the trixie root Wine 10 runs from (scripts/wine-root.js)
   xvfb                                                    # a display for Wine's windows
 )
 sudo=""

@@ -9,7 +9,7 @@
 //    build tool that record any call; where the machine allows it (root),
 //    with libmpv hidden as well (test/support/without_libmpv.js).
 // 3. Runs test/package/linux.test.js under Xvfb and test/package/win32.test.js
-//    in a Windows node.exe under Wine against that project. They read what
+//    in a Windows node.exe under Wine 10 against that project. They read what
 //    the install did from the fixture file this script writes.
 //
 // The scratch project lives in a temporary folder, away from this
@@ -117,24 +117,17 @@ function runLinuxTests(fixtureFile, display) {
   return spawnSync(process.execPath, ['--expose-gc', '--test', 'test/package/linux.test.js'], { cwd: root, stdio: 'inherit', env }).status ?? 1;
 }
 
-async function runWindowsTests(fixtureFile, display) {
-  wineEnv.checkWineInstalled();
+async function runWindowsTests(fixtureFile, display, scratch) {
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
-  const env = wineEnv.wineEnvironment({
-    prefix: wineEnv.winePaths().prefix,
+  return wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', 'test\\package\\win32.test.js'], {
     display,
-    extra: {
+    binds: [scratch],
+    env: {
       LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(buildWin.layout.outputDir),
       LUMERACK_PACKAGE_FIXTURE: wineEnv.toWindowsPath(fixtureFile),
     },
+    label: 'node-test-package',
   });
-  wineEnv.ensurePrefix(env);
-  const server = wineEnv.startWineserver(env);
-  try {
-    return await wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', 'test\\package\\win32.test.js'], { env, label: 'node-test-package' });
-  } finally {
-    server.stop();
-  }
 }
 
 async function main() {
@@ -158,7 +151,7 @@ async function main() {
   let status;
   try {
     const linux = runLinuxTests(fixtureFile, display.display);
-    const windows = await runWindowsTests(fixtureFile, display.display);
+    const windows = await runWindowsTests(fixtureFile, display.display, scratch);
     console.log(`package tests: Linux exit ${linux}, Windows exit ${windows}, ${seconds(started)} s in all`);
     status = linux || windows;
   } finally {

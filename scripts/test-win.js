@@ -1,6 +1,7 @@
 'use strict';
 // npm run test:win: cross-builds the Windows add-on with the libmpv double and
-// the test helper, then runs the tests in a Windows node.exe under Wine.
+// the test helper, then runs the tests in a Windows node.exe under Wine 10
+// (wine-env.js).
 //
 //   node scripts/test-win.js [--no-build] [--build-dir DIR] [--node-version V] [test files...]
 //
@@ -76,7 +77,6 @@ function seconds(since) {
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
-  wineEnv.checkWineInstalled();
   if (options.build) buildWin.build({ tests: true });
 
   const files = options.files.length > 0 ? options.files : defaultTestFiles();
@@ -86,19 +86,19 @@ async function main() {
   const nodeExe = wineEnv.ensureNodeExe(options.nodeVersion);
   const host = wineEnv.ensureRenamedHost(nodeExe);
   const display = await ensureDisplay();
-  let server = null;
+  let wine = null;
   const cleanUp = () => {
-    if (server) server.stop();
+    if (wine) wine.stop();
     display.stop();
   };
-  // Interrupted while node.exe runs, the run ends it through the server,
+  // Interrupted while node.exe runs, the run ends it through the wineserver,
   // still prints what it wrote, and stops Xvfb on the way out.
   let interruptedBy = 0;
   for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15]]) {
     process.once(signal, () => {
       interruptedBy = number;
-      if (server) {
-        server.stop();
+      if (wine) {
+        wine.stop();
       } else {
         cleanUp();
         process.exit(128 + number);
@@ -106,22 +106,21 @@ async function main() {
     });
   }
   try {
-    const env = wineEnv.wineEnvironment({
-      prefix: wineEnv.winePaths().prefix,
+    const opened = process.hrtime.bigint();
+    wine = await wineEnv.openWine({
       display: display.display,
-      extra: { LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(options.buildDir) },
+      binds: [options.buildDir],
+      env: { LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(options.buildDir) },
     });
-    const prefix = wineEnv.ensurePrefix(env);
-    if (prefix.created) console.log(`wine prefix created in ${prefix.seconds.toFixed(1)} s`);
-    server = wineEnv.startWineserver(env);
+    console.log(`wine 10 session open after ${seconds(opened)} s`);
 
     let firstFailure = 0;
     for (const run of runs) {
       if (interruptedBy) break;
       const started = process.hrtime.bigint();
       const args = ['--expose-gc', '--test', ...run.args, ...run.files.map(windowsTestFile)];
-      const status = await wineEnv.runWindowsProgram(host, args, { env: { ...env, ...run.env }, label: run.label });
-      console.log(`node.exe --test under Wine (${run.label}): exit ${status} after ${seconds(started)} s`);
+      const status = await wine.run(host, args, { label: run.label, env: run.env });
+      console.log(`node.exe --test under Wine 10 (${run.label}): exit ${status} after ${seconds(started)} s`);
       if (firstFailure === 0) firstFailure = status;
     }
     return interruptedBy ? 128 + interruptedBy : firstFailure;
