@@ -20,9 +20,16 @@ const layout = {
 
 const available = () => fs.existsSync(layout.dll);
 
-// name -> ffmpeg arguments. h264 in mp4 with AAC sound: what D3D11VA would
-// decode, and a sound track for the audio output to open.
+// name -> ffmpeg arguments. h264 in mp4 with AAC sound (h264-aac.mp4): what
+// D3D11VA would decode, and a sound track for the audio output to open.
 const CLIPS = {
+  // The test pattern: colour bars, a gradient, a moving box and a running
+  // clock, so the picture has many colours and changes every frame; 4:3
+  // like every rectangle the cases play it in, so it fills them.
+  'pattern.mp4': [
+    '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=30:d=60',
+    '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p',
+  ],
   'h264-aac.mp4': [
     '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=30:d=20',
     '-f', 'lavfi', '-i', 'sine=f=440:d=20',

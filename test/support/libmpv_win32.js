@@ -23,13 +23,13 @@ function loadAddon() {
   return addon.load();
 }
 
-// libmpv's own FFmpeg makes it: colour bars, a gradient, a moving box and a
-// running clock, so the picture has many colours and changes every frame.
-// No audio track: the audio output is never opened.
-const testPattern = ({ width, height }, seconds = 60) => `av://lavfi:testsrc2=s=${width}x${height}:r=30:d=${seconds}`;
-
 // Clips made on the Linux side with ffmpeg (scripts/libmpv-win.js), by name.
 const mediaFile = (name) => path.join(process.env.LUMERACK_TEST_MEDIA ?? '', name);
+
+// The test pattern (60 s, 4:3, no sound track: the audio output is never
+// opened): colour bars, a gradient, a moving box and a running clock, so the
+// picture has many colours and changes every frame.
+const TEST_PATTERN = 'pattern.mp4';
 
 // A host colour that the test pattern never shows exactly.
 const HOST_COLOUR = 0x2a7f3c;
@@ -42,7 +42,7 @@ function hostWindow(width = 480, height = 360, colour = HOST_COLOUR) {
 // A player with the add-on's own options, attached over `rect` and loading
 // `source`. gpu-sw lets libplacebo use a software adapter (llvmpipe under
 // Wine); it is not one of the add-on's options, so it stays as set.
-function startPlayer(MpvPlayer, hostId, rect, { source = testPattern(rect), gpuSw = true, options = {} } = {}) {
+function startPlayer(MpvPlayer, hostId, rect, { source = mediaFile(TEST_PATTERN), gpuSw = true, options = {} } = {}) {
   const player = new MpvPlayer({ onEvent() {} });
   if (gpuSw) player.setProperty('gpu-sw', 'yes');
   const attached = player.attach(host.handle(hostId), rect.x, rect.y, rect.width, rect.height);
@@ -128,10 +128,30 @@ function libmpvWindow(hostId) {
   return inner.length === 1 ? inner[0] : null;
 }
 
+// ---- The host's message loop ----
+
+// An app's UI thread takes its window messages all the time; node.exe's
+// does not, so a case does it on a timer. It matters with libmpv: under
+// Wine, libmpv's window thread, when it hides or resizes its window, waits
+// until the add-on's child window (its parent, of this thread) has erased
+// its background. Until this thread takes its messages, libmpv's window
+// keeps its old size and its video output stalls; and when libmpv's core
+// waits on the video output meanwhile (stopping, ending a file), a libmpv
+// call made from this thread waits forever.
+const MESSAGE_LOOP_MS = 10;
+
+function runMessageLoop() {
+  const loop = setInterval(() => host.sync(), MESSAGE_LOOP_MS);
+  // It keeps nothing alive: the cases end when their players have gone.
+  loop.unref();
+  return loop;
+}
+
 // ---- Cases in processes of their own ----
 
 // Modules named in LUMERACK_TEST_PRELOAD (a JSON list of files) are loaded
-// before the add-on, as an embedder's libnode.dll would be.
+// before the add-on, as an embedder's libnode.dll would be. The message
+// loop runs unless LUMERACK_TEST_MESSAGE_LOOP is 0.
 const PRELUDE = `
   const real = require(process.env.SUPPORT + '/libmpv_win32');
   const host = require(process.env.SUPPORT + '/host_window');
@@ -140,6 +160,7 @@ const PRELUDE = `
   }
   const { MpvPlayer } = real.loadAddon();
   const report = (value) => console.log(JSON.stringify(value));
+  if (process.env.LUMERACK_TEST_MESSAGE_LOOP !== '0') real.runMessageLoop();
 `;
 
 function lastJsonLine(stdout) {
@@ -153,9 +174,10 @@ function lastJsonLine(stdout) {
 }
 
 // Runs `source` after PRELUDE in a child process, with a time limit.
-function runCase(source, { timeoutMs = 90_000, env = {}, preload = [] } = {}) {
+function runCase(source, { timeoutMs = 60_000, env = {}, preload = [], messageLoop = true } = {}) {
   const started = process.hrtime.bigint();
-  const result = runChild(PRELUDE + source, { timeoutMs, env: { LUMERACK_TEST_PRELOAD: JSON.stringify(preload), ...env } });
+  const caseEnv = { LUMERACK_TEST_PRELOAD: JSON.stringify(preload), LUMERACK_TEST_MESSAGE_LOOP: messageLoop ? '1' : '0', ...env };
+  const result = runChild(PRELUDE + source, { timeoutMs, env: caseEnv });
   const ms = Math.round(Number(process.hrtime.bigint() - started) / 1e6);
   return { ...result, ms, report: lastJsonLine(result.stdout) };
 }
@@ -166,7 +188,6 @@ const childOutput = (result) => `exit ${result.status} signal ${result.signal} a
 module.exports = {
   HOST_COLOUR,
   loadAddon,
-  testPattern,
   mediaFile,
   hostWindow,
   startPlayer,
@@ -177,6 +198,7 @@ module.exports = {
   coveredPercent,
   videoOver,
   libmpvWindow,
+  runMessageLoop,
   runCase,
   childOutput,
 };

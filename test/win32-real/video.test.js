@@ -51,62 +51,72 @@ test('the test pattern plays inside the player\'s rectangle through D3D11, the h
 
 // libmpv follows the add-on's child window with a window of its own, which
 // it sizes from a WH_CALLWNDPROC hook on the host's thread (the thread that
-// made the child window). Each case reports libmpv's window and the screen
-// after a first and a second resize; `pumpFirst` has the host's thread
-// handle its messages between the start of playback and the first resize,
-// as an app's message loop does all the time.
+// made the child window). Under Wine, libmpv's window thread then waits for
+// the child window to erase its background, which only the host's thread
+// can do (see runMessageLoop). Each case resizes three times and reports
+// libmpv's window a second after each, then once more after the host's
+// thread has taken its messages.
 const RESIZE = `
   const { setTimeout: sleep } = require('node:timers/promises');
   const { waitFor } = require(process.env.SUPPORT + '/playback');
   const sameSize = (geometry, rect) => geometry !== null && geometry.width === rect.width && geometry.height === rect.height;
-  // What one resize did: libmpv's window, and how much of the new
-  // rectangle video covers, once libmpv's window has the new size or a
-  // second has passed.
-  async function resizeTo(player, hostId, rect) {
+  // libmpv's window once it has the size of \`rect\`, or after a second.
+  async function libmpvWindowAfter(hostId, rect) {
     const mpvWindow = real.libmpvWindow(hostId);
     const started = Date.now();
-    player.resize(rect.x, rect.y, rect.width, rect.height);
-    const followed = await waitFor(() => sameSize(host.geometry(mpvWindow), rect) || Date.now() - started > 1000, { what: 'a second' });
-    await sleep(300);
-    return {
-      followedMs: sameSize(host.geometry(mpvWindow), rect) ? Date.now() - started - 300 : null,
-      mpvWindow: host.geometry(mpvWindow),
-      child: host.geometry(host.children(hostId)[0]),
-      covered: real.coveredPercent(real.screenOf(hostId), rect),
-    };
+    await waitFor(() => sameSize(host.geometry(mpvWindow), rect) || Date.now() - started > 1000, { what: 'a second' });
+    const geometry = host.geometry(mpvWindow);
+    return { ...geometry, followedMs: sameSize(geometry, rect) ? Date.now() - started : null };
   }
-  async function resizeCase(pumpFirst) {
+  (async () => {
     const hostId = real.hostWindow(480, 360);
-    const first = { x: 20, y: 20, width: 160, height: 120 };
-    const { player } = real.startPlayer(MpvPlayer, hostId, first);
+    const rects = [
+      { x: 20, y: 20, width: 160, height: 120 },
+      { x: 200, y: 100, width: 240, height: 180 },
+      { x: 40, y: 60, width: 320, height: 240 },
+      { x: 100, y: 80, width: 280, height: 210 },
+    ];
+    const { player } = real.startPlayer(MpvPlayer, hostId, rects[0]);
     await real.playing(player);
-    await real.videoOver(hostId, first, { pump: pumpFirst });
     const before = host.geometry(real.libmpvWindow(hostId));
-    const second = { x: 200, y: 100, width: 240, height: 180 };
-    const third = { x: 40, y: 150, width: 320, height: 200 };
-    const firstResize = await resizeTo(player, hostId, second);
-    const secondResize = await resizeTo(player, hostId, third);
-    const { image, ...settled } = await real.videoOver(hostId, third);
-    report({ before, firstResize, secondResize, settled, rects: { first, second, third } });
+    const resizes = [];
+    for (const rect of rects.slice(1)) {
+      player.resize(rect.x, rect.y, rect.width, rect.height);
+      const mpvWindow = await libmpvWindowAfter(hostId, rect);
+      // What video covers of the new rectangle a few frames later.
+      await sleep(300);
+      resizes.push({ child: host.geometry(host.children(hostId)[0]), mpvWindow, covered: real.coveredPercent(real.screenOf(hostId), rect) });
+    }
+    const last = rects[rects.length - 1];
+    host.sync();
+    const afterMessages = await libmpvWindowAfter(hostId, last);
+    const { image, ...settled } = await real.videoOver(hostId, last);
+    report({ rects, before, resizes, afterMessages, settled });
     process.exit(0);
-  }
+  })();
 `;
 
-test('after resize the test pattern fills the new rectangle, the host\'s colour around it', (t) => {
-  const cases = {
-    'the host\'s thread idle from attach to the first resize': false,
-    'the host\'s messages handled before the first resize': true,
-  };
-  for (const [label, pumpFirst] of Object.entries(cases)) {
-    const result = runCase(`${RESIZE} resizeCase(${pumpFirst});`);
+const RESIZE_CASES = {
+  'with a message loop on the host\'s thread, as in an app': { messageLoop: true },
+  'with the host\'s thread taking no messages until the end': { messageLoop: false },
+};
+
+test('after resize libmpv\'s window takes the new size and the test pattern fills it, the host\'s colour around it', (t) => {
+  for (const [label, { messageLoop }] of Object.entries(RESIZE_CASES)) {
+    const result = runCase(RESIZE, { messageLoop });
     assert.equal(result.status, 0, `${label}: ${childOutput(result)}`);
     const { report } = result;
-    const { second, third } = report.rects;
-    t.diagnostic(`${label}: first resize ${JSON.stringify(report.firstResize)}; second ${JSON.stringify(report.secondResize)}`);
+    const size = ({ width, height }) => `${width}x${height}`;
+    const followed = report.resizes.map(({ mpvWindow, covered }) =>
+      `${size(mpvWindow)}${mpvWindow.followedMs === null ? ' (not followed)' : ` in ${mpvWindow.followedMs} ms`}, video over ${covered}% of it`);
+    t.diagnostic(`${label}: asked ${report.rects.slice(1).map(size).join(', ')}; libmpv's window ${followed.join(', ')}; after the messages ${size(report.afterMessages)}`);
+    const last = report.rects[report.rects.length - 1];
     assert.deepEqual(report.before, { x: 0, y: 0, width: 160, height: 120 }, `${label}: libmpv's window fills the child`);
-    assert.deepEqual(report.firstResize.child, second, `${label}: the child window moved`);
-    assert.deepEqual(report.secondResize.child, third, `${label}: the child window moved again`);
-    assert.deepEqual(report.secondResize.mpvWindow, { x: 0, y: 0, width: third.width, height: third.height }, `${label}: libmpv's window follows the second resize`);
+    report.resizes.forEach(({ child }, i) => assert.deepEqual(child, report.rects[i + 1], `${label}: the child window took resize ${i + 1}`));
+    if (messageLoop) {
+      report.resizes.forEach(({ mpvWindow }, i) => assert.notEqual(mpvWindow.followedMs, null, `${label}: libmpv's window followed resize ${i + 1}`));
+    }
+    assert.deepEqual(report.afterMessages, { x: 0, y: 0, width: last.width, height: last.height, followedMs: report.afterMessages.followedMs }, `${label}: libmpv's window has the last size once the messages are taken`);
     assert.ok(report.settled.colours >= PATTERN_COLOURS, `${label}: ${report.settled.colours} colours inside`);
     assert.equal(report.settled.foreignOutside, 0, `${label}: the host's colour all around`);
   }
@@ -127,8 +137,6 @@ test('a second attach gives false and leaves the video where it plays', (t) => {
       const again = player.attach(host.handle(hostId), 200, 200, 100, 100);
       const { image, ...stillThere } = await real.videoOver(hostId, rect);
       const moved = { x: 240, y: 180, width: 160, height: 120 };
-      player.resize(moved.x, moved.y, moved.width, moved.height);
-      host.sync();
       player.resize(moved.x, moved.y, moved.width, moved.height);
       const { image: _, ...afterResize } = await real.videoOver(hostId, moved);
       report({ again, childrenBefore: children, childrenAfter: host.children(hostId), stillThere, afterResize, position: Number(player.getProperty('time-pos')) });
