@@ -39,12 +39,12 @@ function hostWindow(width = 480, height = 360, colour = HOST_COLOUR) {
   return host.create(width, height, WS_POPUP, colour);
 }
 
-// A player with the add-on's own options, attached over `rect` and loading
-// `source`. gpu-sw lets libplacebo use a software adapter (llvmpipe under
-// Wine); it is not one of the add-on's options, so it stays as set.
-function startPlayer(MpvPlayer, hostId, rect, { source = mediaFile(TEST_PATTERN), gpuSw = true, options = {} } = {}) {
+// A player with the add-on's own options and nothing else, attached over
+// `rect` and loading `source`; `options` are set after attach, over the
+// add-on's. (Under Wine, Direct3D 11 is wined3d's over Mesa's llvmpipe, which
+// libplacebo takes as a hardware adapter: no gpu-sw needed.)
+function startPlayer(MpvPlayer, hostId, rect, { source = mediaFile(TEST_PATTERN), options = {} } = {}) {
   const player = new MpvPlayer({ onEvent() {} });
-  if (gpuSw) player.setProperty('gpu-sw', 'yes');
   const attached = player.attach(host.handle(hostId), rect.x, rect.y, rect.width, rect.height);
   for (const [name, value] of Object.entries(options)) player.setProperty(name, value);
   const loaded = player.command('loadfile', source);

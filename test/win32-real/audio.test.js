@@ -42,6 +42,11 @@ test('WASAPI in exclusive and in shared mode: what opens, and playback goes on',
     assert.ok(report.position >= 1, `${label}: played to ${report.position} s`);
     assert.ok(report.ao === null || report.ao === 'wasapi', `${label}: current-ao ${report.ao}`);
   }
-  assert.equal(results['exclusive (the add-on\'s own)'].exclusive, 'yes');
+  const exclusive = results['exclusive (the add-on\'s own)'];
+  assert.equal(exclusive.exclusive, 'yes');
   assert.equal(results.shared.exclusive, 'no');
+  // There is a device: a stream on it opens, so what exclusive mode does
+  // with it is down to exclusive mode.
+  assert.equal(results.shared.ao, 'wasapi', 'WASAPI opens the device in shared mode');
+  assert.ok(results.shared.devices.some((name) => name.startsWith('wasapi/')), 'WASAPI lists a device');
 });

@@ -113,9 +113,10 @@ test('after resize libmpv\'s window takes the new size and the test pattern fill
     const last = report.rects[report.rects.length - 1];
     assert.deepEqual(report.before, { x: 0, y: 0, width: 160, height: 120 }, `${label}: libmpv's window fills the child`);
     report.resizes.forEach(({ child }, i) => assert.deepEqual(child, report.rects[i + 1], `${label}: the child window took resize ${i + 1}`));
-    if (messageLoop) {
-      report.resizes.forEach(({ mpvWindow }, i) => assert.notEqual(mpvWindow.followedMs, null, `${label}: libmpv's window followed resize ${i + 1}`));
-    }
+    report.resizes.forEach(({ mpvWindow, covered }, i) => {
+      assert.notEqual(mpvWindow.followedMs, null, `${label}: libmpv's window followed resize ${i + 1}`);
+      assert.ok(covered > 99, `${label}: video over ${covered}% of the rectangle after resize ${i + 1}`);
+    });
     assert.deepEqual(report.afterMessages, { x: 0, y: 0, width: last.width, height: last.height, followedMs: report.afterMessages.followedMs }, `${label}: libmpv's window has the last size once the messages are taken`);
     assert.ok(report.settled.colours >= PATTERN_COLOURS, `${label}: ${report.settled.colours} colours inside`);
     assert.equal(report.settled.foreignOutside, 0, `${label}: the host's colour all around`);
@@ -150,4 +151,34 @@ test('a second attach gives false and leaves the video where it plays', (t) => {
   assert.deepEqual(report.childrenAfter, report.childrenBefore, 'no second child window');
   assert.ok(report.stillThere.colours >= PATTERN_COLOURS && report.stillThere.foreignOutside === 0, 'the video plays on over the first rectangle');
   assert.ok(report.afterResize.colours >= PATTERN_COLOURS && report.afterResize.foreignOutside === 0, 'and follows resize');
+});
+
+// libmpv's video output ends when the video track goes (vid=no, a file
+// with no video, a video decoder that fails to start), and its window
+// thread then hides its window. Under Wine that hide sends WM_ERASEBKGND to
+// the window's parent, the add-on's child window, and waits for this thread
+// to handle it (win32u's set_window_pos erases the parent at once, across
+// threads); but this thread is still in the libmpv call that ended the
+// video output, waiting for libmpv's core, which waits for the video
+// output: none of them returns, message loop or not. Windows leaves that
+// erase to the parent's own thread's next message.
+test('the video track switched off and on again while playing', { todo: 'deadlocks under Wine (see above)' }, (t) => {
+  const result = runCase(`
+    (async () => {
+      const hostId = real.hostWindow(480, 360);
+      const rect = { x: 40, y: 40, width: 320, height: 240 };
+      const { player } = real.startPlayer(MpvPlayer, hostId, rect);
+      await real.playing(player);
+      const off = player.setProperty('vid', 'no');
+      const voWhileOff = player.getProperty('current-vo');
+      const on = player.setProperty('vid', 'auto');
+      const { image, ...shot } = await real.videoOver(hostId, rect);
+      report({ off, voWhileOff, on, shot });
+      process.exit(0);
+    })();
+  `, { timeoutMs: 15_000 });
+  assert.equal(result.status, 0, childOutput(result));
+  t.diagnostic(JSON.stringify(result.report));
+  assert.deepEqual([result.report.off, result.report.voWhileOff, result.report.on], [0, null, 0]);
+  assert.ok(result.report.shot.colours >= PATTERN_COLOURS);
 });
