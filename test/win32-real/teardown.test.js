@@ -66,18 +66,22 @@ test('a player stopped, then collected', (t) => {
       start(0, hostId);
       await playing(0);
       const stopped = slots[0].command('stop');
-      await waitFor(() => slots[0].getProperty('idle-active') === 'yes', { what: 'idle after stop' });
+      // Stopped, libmpv ends its video output, and no libmpv call may be
+      // made until its window has gone (see the video track case in
+      // video.test.js): the wait watches the window, not libmpv.
+      await waitFor(() => real.libmpvWindow(hostId) === null, { what: "libmpv's window to go after stop" });
+      const idle = slots[0].getProperty('idle-active');
       const vo = slots[0].getProperty('current-vo');
       drop(0);
       const finalisedMs = await collected(hostId);
       const last = Date.now();
-      reportAtExit({ stopped, vo, finalisedMs, hostAlive: host.exists(hostId) }, () => last);
+      reportAtExit({ stopped, idle, vo, finalisedMs, hostAlive: host.exists(hostId) }, () => last);
     })();
   `);
   assert.equal(result.status, 0, childOutput(result));
   const { report } = result;
   t.diagnostic(JSON.stringify(report));
-  assert.equal(report.stopped, 0);
+  assert.deepEqual([report.stopped, report.idle, report.vo], [0, 'yes', null], 'stopped: idle, no video output');
   assert.notEqual(report.finalisedMs, null, 'finalised');
   assert.equal(report.hostAlive, true);
 });
@@ -115,6 +119,7 @@ test('a worker terminated while its player plays, the host process lives on', (t
     const real = require(process.env.SUPPORT + '/libmpv_win32');
     const host = require(process.env.SUPPORT + '/host_window');
     const { MpvPlayer } = real.loadAddon();
+    real.runMessageLoop();
     const { player } = real.startPlayer(MpvPlayer, real.hostWindow(), { x: 0, y: 0, width: 320, height: 240 });
     globalThis.player = player;
     real.playing(player).then(() => require('node:worker_threads').parentPort.postMessage(player.getProperty('current-vo')));

@@ -153,32 +153,47 @@ test('a second attach gives false and leaves the video where it plays', (t) => {
   assert.ok(report.afterResize.colours >= PATTERN_COLOURS && report.afterResize.foreignOutside === 0, 'and follows resize');
 });
 
-// libmpv's video output ends when the video track goes (vid=no, a file
-// with no video, a video decoder that fails to start), and its window
+// libmpv's video output ends when the video track goes (vid=no, stop, a
+// file with no video, a video decoder that fails to start), and its window
 // thread then hides its window. Under Wine that hide sends WM_ERASEBKGND to
 // the window's parent, the add-on's child window, and waits for this thread
 // to handle it (win32u's set_window_pos erases the parent at once, across
-// threads); but this thread is still in the libmpv call that ended the
-// video output, waiting for libmpv's core, which waits for the video
-// output: none of them returns, message loop or not. Windows leaves that
-// erase to the parent's own thread's next message.
-test('the video track switched off and on again while playing', { todo: 'deadlocks under Wine (see above)' }, (t) => {
-  const result = runCase(`
-    (async () => {
-      const hostId = real.hostWindow(480, 360);
-      const rect = { x: 40, y: 40, width: 320, height: 240 };
-      const { player } = real.startPlayer(MpvPlayer, hostId, rect);
-      await real.playing(player);
-      const off = player.setProperty('vid', 'no');
-      const voWhileOff = player.getProperty('current-vo');
-      const on = player.setProperty('vid', 'auto');
-      const { image, ...shot } = await real.videoOver(hostId, rect);
-      report({ off, voWhileOff, on, shot });
-      process.exit(0);
-    })();
-  `, { timeoutMs: 15_000 });
+// threads). When this thread is in a libmpv call at that moment (the
+// setProperty that ended the video output, or a getProperty that waits for
+// libmpv's core, which waits for the video output), none of them ever
+// returns, message loop or not. Windows leaves that erase to the parent's
+// own thread. With force-window=yes libmpv keeps its video output, and its
+// window, for as long as it runs.
+const TRACK_OFF_AND_ON = `
+  (async () => {
+    const hostId = real.hostWindow(480, 360);
+    const rect = { x: 40, y: 40, width: 320, height: 240 };
+    const { player } = real.startPlayer(MpvPlayer, hostId, rect, { options: JSON.parse(process.env.OPTIONS) });
+    await real.playing(player);
+    const off = player.setProperty('vid', 'no');
+    const voWhileOff = player.getProperty('current-vo');
+    const on = player.setProperty('vid', 'auto');
+    const { image, ...shot } = await real.videoOver(hostId, rect);
+    report({ off, voWhileOff, on, shot });
+    process.exit(0);
+  })();
+`;
+
+function trackOffAndOn(t, options) {
+  const result = runCase(TRACK_OFF_AND_ON, { timeoutMs: 15_000, env: { OPTIONS: JSON.stringify(options) } });
   assert.equal(result.status, 0, childOutput(result));
   t.diagnostic(JSON.stringify(result.report));
-  assert.deepEqual([result.report.off, result.report.voWhileOff, result.report.on], [0, null, 0]);
+  assert.deepEqual([result.report.off, result.report.on], [0, 0]);
   assert.ok(result.report.shot.colours >= PATTERN_COLOURS);
+  return result.report;
+}
+
+test('the video track switched off and on again while playing', { todo: 'deadlocks under Wine (see above)' }, (t) => {
+  const report = trackOffAndOn(t, {});
+  assert.equal(report.voWhileOff, null, 'the video output ended');
+});
+
+test('the same with force-window=yes: the video output stays, and nothing waits', (t) => {
+  const report = trackOffAndOn(t, { 'force-window': 'yes' });
+  assert.equal(report.voWhileOff, 'gpu-next', 'the video output stayed');
 });
