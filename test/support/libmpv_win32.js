@@ -131,13 +131,13 @@ function libmpvWindow(hostId) {
 // ---- The host's message loop ----
 
 // An app's UI thread takes its window messages all the time; node.exe's
-// does not, so a case does it on a timer. It matters with libmpv: under
-// Wine, libmpv's window thread, when it hides or resizes its window, waits
-// until the add-on's child window (its parent, of this thread) has erased
-// its background. Until this thread takes its messages, libmpv's window
-// keeps its old size and its video output stalls; and when libmpv's core
-// waits on the video output meanwhile (stopping, ending a file), a libmpv
-// call made from this thread waits forever.
+// does not, so a case does it on a timer. It matters with libmpv under
+// Wine: when libmpv's window thread hides or resizes its window, Wine sends
+// the window's parent, the add-on's child window of this thread, a
+// WM_ERASEBKGND and waits for it to be handled. Until this thread takes its
+// messages, libmpv's window thread waits, and with it whatever libmpv does
+// through that thread (see the video track case in win32-real/video.test.js
+// for the wait that no message loop ends).
 const MESSAGE_LOOP_MS = 10;
 
 function runMessageLoop() {

@@ -51,11 +51,10 @@ test('the test pattern plays inside the player\'s rectangle through D3D11, the h
 
 // libmpv follows the add-on's child window with a window of its own, which
 // it sizes from a WH_CALLWNDPROC hook on the host's thread (the thread that
-// made the child window). Under Wine, libmpv's window thread then waits for
-// the child window to erase its background, which only the host's thread
-// can do (see runMessageLoop). Each case resizes three times and reports
-// libmpv's window a second after each, then once more after the host's
-// thread has taken its messages.
+// made the child window). Each case resizes three times and reports
+// libmpv's window and the video a second after each, then once more after
+// the host's thread has taken its messages: with a message loop running on
+// that thread, as in an app, and with none (node.exe alone).
 const RESIZE = `
   const { setTimeout: sleep } = require('node:timers/promises');
   const { waitFor } = require(process.env.SUPPORT + '/playback');
@@ -155,15 +154,15 @@ test('a second attach gives false and leaves the video where it plays', (t) => {
 
 // libmpv's video output ends when the video track goes (vid=no, stop, a
 // file with no video, a video decoder that fails to start), and its window
-// thread then hides its window. Under Wine that hide sends WM_ERASEBKGND to
-// the window's parent, the add-on's child window, and waits for this thread
-// to handle it (win32u's set_window_pos erases the parent at once, across
-// threads). When this thread is in a libmpv call at that moment (the
-// setProperty that ended the video output, or a getProperty that waits for
+// thread then hides its window. Wine's SetWindowPos erases the parent of a
+// window it hides or resizes at once, with a WM_ERASEBKGND sent to the
+// parent's thread and waited for (win32u set_window_pos, "erase parent when
+// hiding or resizing child"); the parent is the add-on's child window, of
+// this thread. When this thread is in a libmpv call at that moment (the
+// setProperty that ended the video output, or a getProperty waiting for
 // libmpv's core, which waits for the video output), none of them ever
-// returns, message loop or not. Windows leaves that erase to the parent's
-// own thread. With force-window=yes libmpv keeps its video output, and its
-// window, for as long as it runs.
+// returns, message loop or not. With force-window=yes libmpv keeps its
+// video output, and its window, for as long as it runs.
 const TRACK_OFF_AND_ON = `
   (async () => {
     const hostId = real.hostWindow(480, 360);
