@@ -8,16 +8,17 @@
 //    holding only node, npm and sh, and stand-ins for every compiler and
 //    build tool that record any call; where the machine allows it (root),
 //    with libmpv hidden as well (test/support/without_libmpv.js).
-// 3. Runs test/package/linux.test.js under Xvfb and test/package/win32.test.js
+// 3. Runs test/package/linux.test.js under Xvfb and test/package/win32*.test.js
 //    in a Windows node.exe under Wine 10 against that project. They read what
-//    the install did from the fixture file this script writes.
+//    the install did from the fixture file this script writes, which also
+//    names a clip made here for the Windows side.
 //
 // The scratch project lives in a temporary folder, away from this
 // checkout's node_modules, so that nothing resolves from here by accident;
 // --keep leaves it there (it is also kept when a test fails). The test
 // pieces (the X11 and Win32 helpers, the libmpv double) come from the
 // builds `npm test` and `npm run test:win` make, brought up to date here.
-const { spawnSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -26,6 +27,7 @@ const buildWin = require('./build-win');
 const wineEnv = require('./wine-env');
 const testBuild = require('./test');
 const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without_libmpv');
+const { probe } = require('../test/support/playback');
 
 const root = path.resolve(__dirname, '..');
 
@@ -117,9 +119,20 @@ function runLinuxTests(fixtureFile, display) {
   return spawnSync(process.execPath, ['--expose-gc', '--test', 'test/package/linux.test.js'], { cwd: root, stdio: 'inherit', env }).status ?? 1;
 }
 
+// A clip for the Windows side, which has no ffmpeg: h264 in mp4, a moving
+// test pattern.
+function makeWindowsClip(scratch) {
+  const clip = path.join(scratch, 'clip.mp4');
+  execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=25:d=4',
+    '-c:v', 'libx264', '-pix_fmt', 'yuv420p', clip]);
+  const { width, height } = probe(clip);
+  return { clip: wineEnv.toWindowsPath(clip), clipSize: [width, height] };
+}
+
 async function runWindowsTests(fixtureFile, display, scratch) {
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
-  return wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', 'test\\package\\win32.test.js'], {
+  const files = ['test\\package\\win32.test.js', 'test\\package\\win32-real-libmpv.test.js'];
+  return wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', ...files], {
     display,
     binds: [scratch],
     env: {
@@ -143,7 +156,7 @@ async function main() {
   buildWin.build({ tests: true });
 
   const fixture = { tarball, scratch, ...installWithoutCompilers(scratch, tarball) };
-  fixture.windows = { project: wineEnv.toWindowsPath(fixture.project), scratch: wineEnv.toWindowsPath(scratch) };
+  fixture.windows = { project: wineEnv.toWindowsPath(fixture.project), scratch: wineEnv.toWindowsPath(scratch), ...makeWindowsClip(scratch) };
   const fixtureFile = path.join(scratch, 'fixture.json');
   fs.writeFileSync(fixtureFile, JSON.stringify(fixture, null, 2));
 

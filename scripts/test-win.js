@@ -109,7 +109,8 @@ async function main() {
     const opened = process.hrtime.bigint();
     wine = await wineEnv.openWine({
       display: display.display,
-      binds: [options.buildDir],
+      // Test files named by absolute paths may lie outside this checkout.
+      binds: [options.buildDir, ...files.filter((file) => path.isAbsolute(file)).map((file) => path.dirname(file))],
       env: { LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(options.buildDir) },
     });
     console.log(`wine 10 session open after ${seconds(opened)} s`);

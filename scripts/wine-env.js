@@ -153,8 +153,11 @@ exec chroot "$root" /bin/sh -c 'echo ready; exec cat >/dev/null'
 
 function enterRoot(rootDir, binds) {
   return new Promise((resolve, reject) => {
+    // A process group of its own: Ctrl-C to the run's group leaves it, so
+    // that stop() can still enter the namespace to end Wine.
     const holder = spawn('unshare', ['--mount', '--propagation', 'private', '--', 'sh', '-c', ENTER_ROOT, 'sh', rootDir, ...binds], {
       stdio: ['pipe', 'pipe', 'pipe'],
+      detached: true,
     });
     let stdout = '';
     let stderr = '';
@@ -188,6 +191,24 @@ function stopWineserver(session) {
   }
 }
 
+// Runs a Unix command in the session, its output appended to a log file:
+// not to pipes, which the Windows services it starts would inherit and hold
+// open until the wineserver ends.
+function runLogged(session, label, args) {
+  const { logDir } = winePaths();
+  fs.mkdirSync(logDir, { recursive: true });
+  const log = path.join(logDir, `${label}.txt`);
+  const output = fs.openSync(log, 'a');
+  try {
+    const [command, commandArgs] = inside(session.holder, root, args);
+    const result = spawnSync(command, commandArgs, { env: session.env, stdio: ['ignore', output, output] });
+    if (result.error) throw result.error;
+    if (result.status !== 0) throw new Error(`${args.join(' ')} exited with ${result.status} (see ${log})`);
+  } finally {
+    fs.closeSync(output);
+  }
+}
+
 // Registry settings every prefix gets (see the top of the file).
 const PREFIX_SETTINGS = [
   ['HKCU\\Software\\Wine', 'Version', 'REG_SZ', 'win10'],
@@ -209,35 +230,35 @@ function ensurePrefix(session) {
 
   const started = process.hrtime.bigint();
   const create = applied === null || JSON.parse(applied).root !== session.rootKey;
-  const wineCommand = (...args) => {
-    const [command, commandArgs] = inside(session.holder, root, [wine.loader, ...args]);
-    runQuietly(command, commandArgs, session.env);
-  };
-  if (create) {
+  const wineCommand = (...args) => runLogged(session, 'prefix', [wine.loader, ...args]);
+  if (create) fs.rmSync(prefix, { recursive: true, force: true });
+  fs.mkdirSync(prefix, { recursive: true });
+  // With a server of its own running throughout, Wine boots its services
+  // once for all of these, not once for each.
+  startWineserver(session);
+  try {
+    if (create) wineCommand('wineboot', '--init');
+    for (const [key, name, type, value] of PREFIX_SETTINGS) wineCommand('reg', 'add', key, '/v', name, '/t', type, '/d', value, '/f');
+  } finally {
+    // Let the server write the registry to disk before the prefix is trusted.
     stopWineserver(session);
-    fs.rmSync(prefix, { recursive: true, force: true });
-    wineCommand('wineboot', '--init');
   }
-  for (const [key, name, type, value] of PREFIX_SETTINGS) wineCommand('reg', 'add', key, '/v', name, '/t', type, '/d', value, '/f');
-  // Let the server write the registry to disk before the prefix is trusted.
-  stopWineserver(session);
   fs.writeFileSync(marker, wanted);
   return { created: create, seconds: Number(process.hrtime.bigint() - started) / 1e9 };
 }
 
 // One wineserver for the whole session, so Wine's own services start once.
-// It gets a process group of its own: a signal to the run's group then
-// leaves it alive long enough for stop() to end its clients (a server killed
-// first leaves services.exe and friends hanging with no server). Should the
-// run be killed outright, the server still ends by itself once idle.
+// Started without -f it returns once its socket is ready (a client started
+// sooner would start a server of its own), and goes on in a session of its
+// own: a signal to the run's process group then leaves it alive long enough
+// for stop() to end its clients (a server killed first leaves services.exe
+// and friends hanging with no server). Should the run be killed outright,
+// the server still ends by itself once idle.
 const SERVER_IDLE_SECONDS = 30;
 
 function startWineserver(session) {
   stopWineserver(session);
-  const [command, args] = inside(session.holder, '/', [wine.server, '-f', `-p${SERVER_IDLE_SECONDS}`]);
-  const server = spawn(command, args, { env: session.env, stdio: 'ignore', detached: true });
-  server.unref();
-  return server;
+  runLogged(session, 'wineserver', [wine.server, `-p${SERVER_IDLE_SECONDS}`]);
 }
 
 // Runs a Windows program with stdout and stderr in files (see the top of the
@@ -281,13 +302,12 @@ async function openWine({ display, binds = [], env = {} } = {}) {
     rootKey: key,
     root: rootDir,
     env: wineEnvironment({ prefix: paths.prefix, display, extra: env }),
-    server: null,
     stopped: false,
   };
   try {
     const prefix = ensurePrefix(session);
     if (prefix.created) console.log(`wine 10 prefix created in ${prefix.seconds.toFixed(1)} s`);
-    session.server = startWineserver(session);
+    startWineserver(session);
   } catch (error) {
     holder.stdin.end();
     throw error;
@@ -302,7 +322,6 @@ async function openWine({ display, binds = [], env = {} } = {}) {
       if (session.stopped) return;
       session.stopped = true;
       stopWineserver(session);
-      if (session.server.exitCode === null) session.server.kill('SIGTERM');
       holder.stdin.end();
     },
   };

@@ -76,26 +76,43 @@ function checkRoot() {
 // a half root where the next run would trust it.
 function makeTree(tree, log) {
   const scratch = `${tree}.making-${process.pid}`;
+  return intoScratch(scratch, () => {
+    run('mmdebstrap', [
+      '--variant=apt', `--include=${PACKAGES.join(',')}`, SUITE, scratch, `deb ${MIRROR} ${SUITE} main`,
+    ], { log });
+    fs.writeFileSync(path.join(scratch, 'etc', 'asound.conf'), ASOUND_CONF);
+  });
+}
+
+// Fills a fresh scratch folder; a failure removes what it left.
+function intoScratch(scratch, fill) {
   fs.rmSync(scratch, { recursive: true, force: true });
-  run('mmdebstrap', [
-    '--variant=apt', `--include=${PACKAGES.join(',')}`, SUITE, scratch, `deb ${MIRROR} ${SUITE} main`,
-  ], { log });
-  fs.writeFileSync(path.join(scratch, 'etc', 'asound.conf'), ASOUND_CONF);
+  try {
+    fill();
+  } catch (error) {
+    fs.rmSync(scratch, { recursive: true, force: true });
+    throw error;
+  }
   return scratch;
 }
 
 function pack(tree, tarball, log) {
   const partial = `${tarball}.${process.pid}`;
-  run('tar', ['--numeric-owner', '-I', 'zstd -T0 -3', '-C', tree, '-cf', partial, '.'], { log });
+  try {
+    run('tar', ['--numeric-owner', '-I', 'zstd -T0 -3', '-C', tree, '-cf', partial, '.'], { log });
+  } catch (error) {
+    fs.rmSync(partial, { force: true });
+    throw error;
+  }
   fs.renameSync(partial, tarball);
 }
 
 function unpack(tarball, tree, log) {
   const scratch = `${tree}.unpacking-${process.pid}`;
-  fs.rmSync(scratch, { recursive: true, force: true });
-  fs.mkdirSync(scratch, { recursive: true });
-  run('tar', ['--numeric-owner', '-I', 'zstd -T0', '-C', scratch, '-xpf', tarball], { log });
-  return scratch;
+  return intoScratch(scratch, () => {
+    fs.mkdirSync(scratch, { recursive: true });
+    run('tar', ['--numeric-owner', '-I', 'zstd -T0', '-C', scratch, '-xpf', tarball], { log });
+  });
 }
 
 // Renames a finished folder into place, unless another run got there first.

@@ -1,0 +1,101 @@
+'use strict';
+// The installed package's Windows prebuild with a real libmpv, under Wine:
+// the libmpv-2.dll that npm run build:libmpv-win makes (build/libmpv-win/),
+// beside the host executable and nowhere else, plays the clip that npm run
+// test:package made on the Linux side (the fixture's windows.clip).
+//
+// The case is a process of its own, started from a copy of the host in a
+// folder of its own with the DLL beside it, in the project's folder, which
+// holds no DLL.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const REAL_LIBMPV = path.join(__dirname, '..', '..', 'build', 'libmpv-win', 'libmpv-2.dll');
+const skip = !fs.existsSync(REAL_LIBMPV) && `no real libmpv-2.dll at ${REAL_LIBMPV} (npm run build:libmpv-win makes it)`;
+
+const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
+const project = fixture.windows.project;
+const addonDir = path.join(project, 'node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64');
+const HOST = path.basename(process.execPath);
+const SUPPORT = path.join(__dirname, '..', 'support');
+const HOST_COLOUR = 0xff00ff;
+
+// The project's own code: a host window, a player attached to it, the clip
+// loaded. Llvmpipe is a software adapter, which libmpv uses only when
+// allowed to (gpu-sw), and there is no sound device (ao=null); the add-on's
+// own options stay as they are. It reports what it saw once time-pos has
+// moved on a second from its first reading, or once it gives up.
+const PLAY = `
+  const { MpvPlayer } = require('lumerack-mpv');
+  const { waitFor, attachedPlayer } = require(process.env.SUPPORT + '/playback');
+  const win32 = require(process.env.SUPPORT + '/win32');
+  const x11 = require(process.env.SUPPORT + '/x11');
+  const clip = process.env.CLIP;
+  (async () => {
+    const report = {};
+    try {
+      const { player, attached } = attachedPlayer(MpvPlayer, { host: { width: 320, height: 240, colour: ${HOST_COLOUR} } });
+      report.attached = attached;
+      report.addon = Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node'));
+      report.libmpv = win32.moduleFileName('libmpv-2.dll');
+      report.loadfile = player.command('loadfile', clip);
+      const readTime = () => {
+        x11.sync();  // the host's thread takes its messages, as an app's would
+        const value = player.getProperty('time-pos');
+        return value === null ? undefined : Number(value);
+      };
+      const started = Date.now();
+      const first = await waitFor(readTime, { what: 'a first time-pos', deadlineMs: 60_000 });
+      // A second of the clip played on from the first reading: frames
+      // keep coming, not just the first one.
+      const later = await waitFor(() => { const t = readTime(); return t !== undefined && t >= first + 1 && t; }, { what: 'time-pos to advance', deadlineMs: 30_000 });
+      Object.assign(report, {
+        timePos: [first, later],
+        wallSeconds: (Date.now() - started) / 1000,
+        path: player.getProperty('path'),
+        videoSize: [player.getProperty('width'), player.getProperty('height')],
+        vo: player.getProperty('current-vo'),
+        gpuApi: player.getProperty('gpu-api'),
+      });
+    } catch (error) {
+      report.error = error.stack;
+    }
+    console.log(JSON.stringify(report));
+    process.exit(0);
+  })();
+`;
+
+function hostFolderWithRealLibmpv() {
+  const dir = path.join(fixture.windows.scratch, 'wine', 'host-with-real-libmpv');
+  fs.mkdirSync(dir, { recursive: true });
+  try {
+    fs.linkSync(process.execPath, path.join(dir, HOST));
+  } catch {
+    fs.copyFileSync(process.execPath, path.join(dir, HOST));
+  }
+  fs.copyFileSync(REAL_LIBMPV, path.join(dir, 'libmpv-2.dll'));
+  return dir;
+}
+
+test('the installed prebuild plays a clip with a real libmpv-2.dll beside the host executable only', { skip }, (t) => {
+  const hostDir = hostFolderWithRealLibmpv();
+  const clip = fixture.windows.clip;
+  const env = { ...process.env, SUPPORT, CLIP: clip };
+  delete env.LUMERACK_MPV_LIBMPV_DIR;
+  const result = spawnSync(path.join(hostDir, HOST), ['-e', PLAY], { cwd: project, env, encoding: 'utf8', timeout: 150_000 });
+  assert.equal(result.status, 0, `child failed (${result.status}, ${result.signal}):\n${result.stdout}\n${result.stderr}`);
+  const report = JSON.parse(result.stdout.trim().split('\n').pop());
+  assert.equal(report.error, undefined, `${report.error}\n${result.stderr}`);
+
+  assert.deepEqual(report.addon.map((file) => file.toLowerCase()), [path.join(addonDir, 'lumerack_mpv.node').toLowerCase()]);
+  assert.equal(report.libmpv.toLowerCase(), path.join(hostDir, 'libmpv-2.dll').toLowerCase());
+  assert.equal(report.attached, true, 'attach');
+  assert.equal(report.loadfile, 0, 'loadfile');
+  assert.equal(report.path, clip);
+  assert.deepEqual(report.videoSize, fixture.windows.clipSize.map(String));
+  assert.ok(report.timePos[1] >= report.timePos[0] + 1, `time-pos advances: ${report.timePos}`);
+  t.diagnostic(`time-pos ${report.timePos.join(' -> ')} in ${report.wallSeconds} s, vo ${report.vo}, gpu-api ${report.gpuApi}`);
+});
