@@ -41,7 +41,7 @@ test('the test pattern plays inside the player\'s rectangle through D3D11, the h
   const { report } = result;
   t.diagnostic(`first frame on screen ${report.firstMs} ms after the host window; ${JSON.stringify(report)}`);
   assert.deepEqual([report.attached, report.loaded], [true, 0]);
-  assert.equal(report.vo, 'gpu-next');
+  assert.deepEqual([report.vo, report.gpuApi, report.context], ['gpu-next', 'd3d11', 'd3d11'], 'vo gpu-next on a Direct3D 11 context');
   for (const which of ['first', 'second']) {
     assert.ok(report[which].colours >= PATTERN_COLOURS, `${which} shot: ${report[which].colours} colours inside`);
     assert.equal(report[which].foreignOutside, 0, `${which} shot: all ${report[which].outside} pixels outside are the host's`);
