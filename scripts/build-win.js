@@ -1,11 +1,12 @@
 'use strict';
 // npm run build:win: cross-compiles the Windows x64 add-on with mingw-w64.
 //
-//   node scripts/build-win.js [--tests] [--config Release|Debug|RelWithDebInfo]
+//   node scripts/build-win.js [--tests] [--demo] [--config Release|Debug|RelWithDebInfo]
 //
 // Output: build/win32-x64/lumerack_mpv.node; with --tests also the test
 // helper add-on (test/test_helper.node) and the libmpv double
-// (test/double/libmpv-2.dll) under build/win32-x64/.
+// (test/double/libmpv-2.dll) under build/win32-x64/; with --demo the demo's
+// host window add-on (demo/demo_host_window.node).
 // CMake's own files stay in build/win32-x64-cmake.
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -18,6 +19,7 @@ const layout = {
   outputDir: path.join(root, 'build', 'win32-x64'),
   testOutputDir: path.join(root, 'build', 'win32-x64', 'test'),
   doubleDir: path.join(root, 'build', 'win32-x64', 'test', 'double'),
+  demoHost: path.join(root, 'build', 'win32-x64', 'demo', 'demo_host_window.node'),
   toolchain: path.join(root, 'cmake', 'mingw-w64-x86_64.cmake'),
 };
 
@@ -25,6 +27,7 @@ function parseArguments(argv) {
   const options = { tests: false, config: 'Release' };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--tests') options.tests = true;
+    else if (argv[i] === '--demo') options.demo = true;
     else if (argv[i] === '--config') options.config = argv[++i];
     else throw new Error(`unknown argument ${argv[i]}`);
   }
@@ -53,7 +56,8 @@ function generatorArguments() {
   return ninja.status === 0 ? ['-G', 'Ninja'] : [];
 }
 
-function configure({ tests, config }) {
+// Without demo, the demo's setting stays as the build last had it.
+function configure({ tests, demo, config }) {
   // The generator is chosen on the first configure only: CMake refuses to
   // switch generators on an existing cache.
   const cache = path.join(layout.cmakeDir, 'CMakeCache.txt');
@@ -62,6 +66,7 @@ function configure({ tests, config }) {
     CMAKE_BUILD_TYPE: config,
     CMAKE_LIBRARY_OUTPUT_DIRECTORY: layout.outputDir,
     LUMERACK_TESTS: tests ? 'ON' : 'OFF',
+    ...(demo === undefined ? {} : { LUMERACK_DEMO: demo ? 'ON' : 'OFF' }),
     ...nodeApiVariables(),
   };
   const args = ['-S', root, '-B', layout.cmakeDir, '--no-warn-unused-cli',
@@ -112,6 +117,7 @@ function build(options = {}) {
   if (resolved.tests) {
     expected.push(path.join(layout.testOutputDir, 'test_helper.node'), path.join(layout.doubleDir, 'libmpv-2.dll'));
   }
+  if (resolved.demo) expected.push(layout.demoHost);
   const missing = expected.filter((file) => !fs.existsSync(file));
   if (missing.length > 0) throw new Error(`the build made no ${missing.map((file) => path.relative(root, file)).join(', ')}`);
   expected.filter((file) => file.endsWith('.node')).forEach(checkAddonBinary);

@@ -7,17 +7,21 @@
 //
 // Without test files it runs the tests of test/ that use the libmpv double
 // (those that require ./support/double) and all of test/win32/ (Windows
-// only). Tests against the real libmpv have none to run against here: Debian
-// has no Windows libmpv, and the double is not put on PATH, so an add-on
-// loaded before test/support/double.js fails to load ("Module not found")
-// rather than binding the double unnoticed. --build-dir points the tests at
-// another build of the .node files (LUMERACK_TEST_BUILD). Exits with
-// node.exe's status.
+// only). The double is not put on PATH, so an add-on loaded before
+// test/support/double.js fails to load ("Module not found") rather than
+// binding the double unnoticed. Where the real Windows libmpv has been built
+// (build/libmpv-win/libmpv-2.dll, npm run build:libmpv-win), test/win32-real/
+// runs against it afterwards, in a node.exe run of its own that finds the DLL
+// through LUMERACK_MPV_LIBMPV_DIR, one file at a time: its cases read the
+// screen, where another file's windows would cover theirs. --build-dir
+// points the tests at another build of the .node files (LUMERACK_TEST_BUILD).
+// Exits with the first failing node.exe's status, else 0.
 const fs = require('node:fs');
 const path = require('node:path');
 const { ensureDisplay } = require('./display');
 const buildWin = require('./build-win');
 const wineEnv = require('./wine-env');
+const libmpvWin = require('./libmpv-win');
 
 const root = path.resolve(__dirname, '..');
 
@@ -45,7 +49,21 @@ function usesDouble(file) {
 }
 
 function defaultTestFiles() {
-  return [...testFilesIn('test').filter(usesDouble), ...testFilesIn('test/win32')];
+  const realLibmpv = libmpvWin.available() ? libmpvWin.testFiles() : [];
+  return [...testFilesIn('test').filter(usesDouble), ...testFilesIn('test/win32'), ...realLibmpv];
+}
+
+// The node.exe runs: the double's files, then the real libmpv's.
+function testRuns(files) {
+  const real = files.filter(libmpvWin.isRealLibmpvTest);
+  const runs = [];
+  const standIn = files.filter((file) => !real.includes(file));
+  if (standIn.length > 0) runs.push({ label: 'node-test', files: standIn, args: [], env: {} });
+  if (real.length > 0) {
+    if (!libmpvWin.available()) throw new Error(`${libmpvWin.layout.dll} is missing: npm run build:libmpv-win`);
+    runs.push({ label: 'node-test-libmpv', files: real, args: ['--test-concurrency=1'], env: libmpvWin.environment(wineEnv.toWindowsPath) });
+  }
+  return runs;
 }
 
 // Windows programs see Unix paths through drive Z:.
@@ -63,6 +81,7 @@ async function main() {
 
   const files = options.files.length > 0 ? options.files : defaultTestFiles();
   if (files.length === 0) throw new Error('no test files');
+  const runs = testRuns(files);
 
   const nodeExe = wineEnv.ensureNodeExe(options.nodeVersion);
   const host = wineEnv.ensureRenamedHost(nodeExe);
@@ -96,10 +115,16 @@ async function main() {
     });
     console.log(`wine 10 session open after ${seconds(opened)} s`);
 
-    const started = process.hrtime.bigint();
-    const status = await wine.run(host, ['--expose-gc', '--test', ...files.map(windowsTestFile)], { label: 'node-test' });
-    console.log(`node.exe --test under Wine 10: exit ${status} after ${seconds(started)} s`);
-    return interruptedBy ? 128 + interruptedBy : status;
+    let firstFailure = 0;
+    for (const run of runs) {
+      if (interruptedBy) break;
+      const started = process.hrtime.bigint();
+      const args = ['--expose-gc', '--test', ...run.args, ...run.files.map(windowsTestFile)];
+      const status = await wine.run(host, args, { label: run.label, env: run.env });
+      console.log(`node.exe --test under Wine 10 (${run.label}): exit ${status} after ${seconds(started)} s`);
+      if (firstFailure === 0) firstFailure = status;
+    }
+    return interruptedBy ? 128 + interruptedBy : firstFailure;
   } finally {
     cleanUp();
   }

@@ -235,8 +235,62 @@ Napi::Value ParentOf(const Napi::CallbackInfo& info) {
   return WindowValue(info.Env(), parent);
 }
 
-// No screen read-back on Windows: nothing under Wine draws video anyway.
-Napi::Value Pixels(const Napi::CallbackInfo& info) { return info.Env().Null(); }
+// pixels(window, x, y, width, height): what the screen shows over that
+// rectangle of the window's client area, as { width, height, data } with
+// data in RGBA order, like the X11 helper's. Read from the screen (GetDC of
+// the desktop), not from the window's own DC: video that libmpv draws
+// through Direct3D into its own child window reaches only the screen. Null
+// for an invalid window or an empty rectangle.
+Napi::Value Pixels(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  HWND window = WindowArg(info, 0);
+  uint32_t x, y, w, h;
+  if (window == nullptr || !UintArg(info, 1, &x, 32767) || !UintArg(info, 2, &y, 32767) ||
+      !UintArg(info, 3, &w, 32767) || !UintArg(info, 4, &h, 32767) || w == 0 || h == 0)
+    return env.Null();
+  POINT origin = {static_cast<LONG>(x), static_cast<LONG>(y)};
+  if (!ClientToScreen(window, &origin)) return env.Null();
+
+  BITMAPINFO format = {};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = static_cast<LONG>(w);
+  format.bmiHeader.biHeight = -static_cast<LONG>(h);  // top-down rows
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool copied = false;
+  if (memory != nullptr && bitmap != nullptr) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    copied = BitBlt(memory, 0, 0, static_cast<int>(w), static_cast<int>(h), screen, origin.x, origin.y, SRCCOPY) != 0;
+    GdiFlush();
+    SelectObject(memory, previous);
+  }
+  Napi::Value result = env.Null();
+  if (copied) {
+    // A 32-bit DIB holds B, G, R and an unused byte per pixel.
+    Napi::Buffer<uint8_t> rgba = Napi::Buffer<uint8_t>::New(env, static_cast<size_t>(w) * h * 4);
+    const auto* bgrx = static_cast<const uint8_t*>(bits);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; i++) {
+      rgba.Data()[i * 4] = bgrx[i * 4 + 2];
+      rgba.Data()[i * 4 + 1] = bgrx[i * 4 + 1];
+      rgba.Data()[i * 4 + 2] = bgrx[i * 4];
+      rgba.Data()[i * 4 + 3] = 255;
+    }
+    Napi::Object image = Napi::Object::New(env);
+    image.Set("width", w);
+    image.Set("height", h);
+    image.Set("data", rgba);
+    result = image;
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  if (memory != nullptr) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return result;
+}
 
 Napi::Value Sync(const Napi::CallbackInfo& info) {
   PumpMessages();

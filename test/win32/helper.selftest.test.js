@@ -6,7 +6,8 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const host = require('../support/host_window');
 const win32 = require('../support/win32');
-const { testBinaries } = require('../support/x11');
+const x11 = require('../support/x11');
+const { testBinaries } = x11;
 
 const WS_POPUP = 0x80000000;
 const WS_VISIBLE = 0x10000000;
@@ -30,6 +31,23 @@ test('a host window is a shown top-level window of the helper\'s class', () => {
   assert.equal(host.exists(id), false);
 });
 
+test('pixels reads what the screen shows over the client area, RGBA', () => {
+  const id = host.create(64, 48, WS_POPUP, 0x3366cc);
+  try {
+    host.sync();
+    const image = x11.pixels(id, 0, 0, 64, 48);
+    assert.deepEqual([image.width, image.height, image.data.length], [64, 48, 64 * 48 * 4]);
+    for (let i = 0; i < 64 * 48; i++) {
+      assert.deepEqual([...image.data.subarray(i * 4, i * 4 + 4)], [0x33, 0x66, 0xcc, 255], `pixel ${i}`);
+    }
+    const corner = x11.pixels(id, 60, 40, 4, 8);
+    assert.deepEqual([corner.width, corner.height, x11.pixelAt(corner, 3, 7)], [4, 8, 0x3366cc], 'a part of it');
+    assert.equal(x11.pixels(id, 0, 0, 0, 10), null, 'an empty rectangle');
+  } finally {
+    host.destroy(id);
+  }
+});
+
 test('invalid window ids give null or false, never a crash', () => {
   const gone = host.create(8, 8, WS_POPUP);
   host.destroy(gone);
@@ -41,6 +59,7 @@ test('invalid window ids give null or false, never a crash', () => {
       assert.equal(host[query](id), null, `${query}(${id})`);
     }
     assert.equal(win32.parentOf(id), null, `parentOf(${id})`);
+    assert.equal(x11.pixels(id, 0, 0, 1, 1), null, `pixels(${id})`);
   }
   assert.equal(host.sync(), true);
 });

@@ -1,0 +1,178 @@
+// The demo's host window on Windows: a plain top-level Win32 window that
+// stands in for an app's own (an Electron BrowserWindow, say), as a small
+// add-on of its own.
+//
+// It lives on the JavaScript thread, as an Electron window lives on the main
+// thread, and that thread must handle the window's messages: pump() does,
+// and the demo calls it from a timer as an app's message loop would run.
+//
+//   create(width, height)  makes and shows the window; returns its handle
+//                          as attach takes it (8 bytes, little-endian)
+//   pump()                 handles the queued messages; false once the
+//                          window has been closed
+//   shot()                 { width, height, data }: RGBA pixels of what the
+//                          screen shows over the client area (video drawn
+//                          by libmpv's Direct3D child window reaches only
+//                          the screen, not the window's own DC)
+//   destroy()              destroys the window
+#ifdef _WIN32
+
+#define NAPI_VERSION 8
+#define NAPI_DISABLE_CPP_EXCEPTIONS
+#include <napi.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <delayimp.h>
+#include <string.h>
+
+#include <cstdint>
+
+namespace {
+
+const char kClassName[] = "LumerackDemoHost";
+const COLORREF kBackground = RGB(0x20, 0x20, 0x20);
+
+HWND window = nullptr;
+bool closed = false;
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT client;
+      GetClientRect(hwnd, &client);
+      HBRUSH brush = CreateSolidBrush(kBackground);
+      FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
+      DeleteObject(brush);
+      return 1;
+    }
+    case WM_CLOSE:
+      closed = true;
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      window = nullptr;
+      return 0;
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+Napi::Value Create(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  int width = info.Length() > 0 ? info[0].As<Napi::Number>().Int32Value() : 960;
+  int height = info.Length() > 1 ? info[1].As<Napi::Number>().Int32Value() : 540;
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassA(&windowClass);
+  // The client area takes the size asked for; the frame comes on top.
+  DWORD style = WS_OVERLAPPEDWINDOW;
+  RECT frame = {0, 0, width, height};
+  AdjustWindowRect(&frame, style, FALSE);
+  window = CreateWindowExA(0, kClassName, "lumerack-mpv demo", style, 0, 0, frame.right - frame.left,
+                           frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (window == nullptr) {
+    Napi::Error::New(env, "CreateWindowExA failed").ThrowAsJavaScriptException();
+    return env.Undefined();
+  }
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  auto handle = Napi::Buffer<uint8_t>::New(env, 8);
+  auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window));
+  for (int i = 0; i < 8; i++) handle.Data()[i] = static_cast<uint8_t>(value >> (8 * i));
+  return handle;
+}
+
+Napi::Value Pump(const Napi::CallbackInfo& info) {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return Napi::Boolean::New(info.Env(), !closed && window != nullptr);
+}
+
+Napi::Value Shot(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  RECT client;
+  POINT origin = {0, 0};
+  if (window == nullptr || !GetClientRect(window, &client) || !ClientToScreen(window, &origin)) return env.Null();
+  const int width = client.right;
+  const int height = client.bottom;
+  BITMAPINFO format = {};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = width;
+  format.bmiHeader.biHeight = -height;  // top-down rows
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BOOL copied = BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  SelectObject(memory, previous);
+  Napi::Value result = env.Null();
+  if (copied) {
+    // A 32-bit DIB holds B, G, R and an unused byte per pixel.
+    const size_t pixels = static_cast<size_t>(width) * height;
+    auto rgba = Napi::Buffer<uint8_t>::New(env, pixels * 4);
+    const auto* bgrx = static_cast<const uint8_t*>(bits);
+    for (size_t i = 0; i < pixels; i++) {
+      rgba.Data()[i * 4] = bgrx[i * 4 + 2];
+      rgba.Data()[i * 4 + 1] = bgrx[i * 4 + 1];
+      rgba.Data()[i * 4 + 2] = bgrx[i * 4];
+      rgba.Data()[i * 4 + 3] = 255;
+    }
+    Napi::Object image = Napi::Object::New(env);
+    image.Set("width", width);
+    image.Set("height", height);
+    image.Set("data", rgba);
+    result = image;
+  }
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return result;
+}
+
+Napi::Value Destroy(const Napi::CallbackInfo& info) {
+  if (window != nullptr) DestroyWindow(window);
+  return info.Env().Undefined();
+}
+
+Napi::Object Init(Napi::Env env, Napi::Object exports) {
+  exports.Set("create", Napi::Function::New(env, Create, "create"));
+  exports.Set("pump", Napi::Function::New(env, Pump, "pump"));
+  exports.Set("shot", Napi::Function::New(env, Shot, "shot"));
+  exports.Set("destroy", Napi::Function::New(env, Destroy, "destroy"));
+  return exports;
+}
+
+// Node-API comes from whichever module of the process holds it: this demo
+// runs in node.exe or under another name, so bind "node.exe" to the main
+// executable (the add-on's own hook, in native/module.cc, also knows
+// libnode.dll; the demo has no need of it).
+FARPROC WINAPI BindToMainExecutable(unsigned notification, PDelayLoadInfo delayInfo) {
+  if (notification != dliNotePreLoadLibrary || _stricmp(delayInfo->szDll, "node.exe") != 0) return nullptr;
+  HMODULE executable = nullptr;
+  GetModuleHandleExA(0, nullptr, &executable);
+  return reinterpret_cast<FARPROC>(executable);
+}
+
+}  // namespace
+
+extern "C" {
+PfnDliHook __pfnDliNotifyHook2 = BindToMainExecutable;
+}
+
+NODE_API_MODULE(demo_host_window, Init)
+
+#endif  // _WIN32

@@ -1,0 +1,49 @@
+'use strict';
+// The real libmpv-2.dll: what libmpv makes of the add-on's fixed option set.
+// Every row is read back from libmpv after attach, in a process of its own,
+// with nothing set besides: a row that this libmpv refused or does not know
+// (a build without Direct3D 11, D3D11VA or Lua) reads back as something
+// else or as null.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { runCase, childOutput } = require('../support/libmpv_win32');
+
+const FIXED_OPTIONS = {
+  vo: 'gpu-next',
+  'gpu-api': 'd3d11',
+  hwdec: 'd3d11va',
+  osc: 'no',
+  'keep-open': 'yes',
+  idle: 'yes',
+  ao: 'wasapi',
+  'audio-spdif': 'ac3,eac3,dts,dts-hd,truehd',
+  'audio-exclusive': 'yes',
+};
+
+test('after attach libmpv holds all nine fixed options, and the child window as wid', (t) => {
+  const result = runCase(`
+    const hostId = real.hostWindow();
+    const player = new MpvPlayer({ onEvent() {} });
+    const before = player.getProperty('vo');
+    const attached = player.attach(host.handle(hostId), 10, 10, 320, 240);
+    const names = ${JSON.stringify(Object.keys(FIXED_OPTIONS))};
+    report({
+      attached,
+      before,
+      values: Object.fromEntries(names.map((name) => [name, player.getProperty(name)])),
+      wid: player.getProperty('wid'),
+      children: host.children(hostId),
+      version: player.getProperty('mpv-version'),
+      ffmpeg: player.getProperty('ffmpeg-version'),
+    });
+    process.exit(0);
+  `);
+  assert.equal(result.status, 0, childOutput(result));
+  const { report } = result;
+  t.diagnostic(`${report.version}, FFmpeg ${report.ffmpeg}; ${result.ms} ms for the process`);
+  assert.equal(report.attached, true);
+  assert.equal(report.before, null, 'an uninitialised handle reads no property');
+  assert.deepEqual(report.values, FIXED_OPTIONS);
+  assert.equal(report.children.length, 1);
+  assert.equal(report.wid, String(report.children[0]), 'libmpv draws into the child window');
+});

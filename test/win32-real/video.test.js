@@ -1,0 +1,198 @@
+'use strict';
+// The real libmpv-2.dll drawing through vo gpu-next on Direct3D 11 into the
+// add-on's child window, read back from the screen: the test pattern inside
+// the player's rectangle, the host's own colour around it, before and after
+// resize. Each case is a process of its own.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { runCase, childOutput } = require('../support/libmpv_win32');
+
+// Fewer distinct colours than this inside the rectangle is not the test
+// pattern (a blank or single-colour window has one or two).
+const PATTERN_COLOURS = 100;
+
+test('the test pattern plays inside the player\'s rectangle through D3D11, the host\'s colour around it', (t) => {
+  const result = runCase(`
+    (async () => {
+      const started = Date.now();
+      const hostId = real.hostWindow(480, 360);
+      const rect = { x: 60, y: 40, width: 320, height: 240 };
+      const { player, attached, loaded } = real.startPlayer(MpvPlayer, hostId, rect);
+      await real.playing(player);
+      const first = await real.videoOver(hostId, rect);
+      const firstMs = Date.now() - started;
+      const position = Number(player.getProperty('time-pos'));
+      await real.playing(player, position + 0.5);
+      const second = await real.videoOver(hostId, rect);
+      const figures = ({ image, ...rest }) => rest;
+      report({
+        attached, loaded, firstMs,
+        vo: player.getProperty('current-vo'),
+        gpuApi: player.getProperty('gpu-api'),
+        context: player.getProperty('current-gpu-context'),
+        first: figures(first), second: figures(second),
+        changed: real.changedInside(first.image, second.image, rect),
+        pixels: rect.width * rect.height,
+      });
+      process.exit(0);
+    })();
+  `);
+  assert.equal(result.status, 0, childOutput(result));
+  const { report } = result;
+  t.diagnostic(`first frame on screen ${report.firstMs} ms after the host window; ${JSON.stringify(report)}`);
+  assert.deepEqual([report.attached, report.loaded], [true, 0]);
+  assert.deepEqual([report.vo, report.gpuApi, report.context], ['gpu-next', 'd3d11', 'd3d11'], 'vo gpu-next on a Direct3D 11 context');
+  for (const which of ['first', 'second']) {
+    assert.ok(report[which].colours >= PATTERN_COLOURS, `${which} shot: ${report[which].colours} colours inside`);
+    assert.equal(report[which].foreignOutside, 0, `${which} shot: all ${report[which].outside} pixels outside are the host's`);
+  }
+  assert.ok(report.changed > report.pixels / 100, `the picture moves: ${report.changed} of ${report.pixels} pixels changed`);
+});
+
+// libmpv follows the add-on's child window with a window of its own, which
+// it sizes from a WH_CALLWNDPROC hook on the host's thread (the thread that
+// made the child window). Each case resizes three times and reports
+// libmpv's window and the video a second after each, then once more after
+// the host's thread has taken its messages: with a message loop running on
+// that thread, as in an app, and with none (node.exe alone).
+const RESIZE = `
+  const { setTimeout: sleep } = require('node:timers/promises');
+  const { waitFor } = require(process.env.SUPPORT + '/playback');
+  const sameSize = (geometry, rect) => geometry !== null && geometry.width === rect.width && geometry.height === rect.height;
+  // libmpv's window once it has the size of \`rect\`, or after a second.
+  async function libmpvWindowAfter(hostId, rect) {
+    const mpvWindow = real.libmpvWindow(hostId);
+    const started = Date.now();
+    await waitFor(() => sameSize(host.geometry(mpvWindow), rect) || Date.now() - started > 1000, { what: 'a second' });
+    const geometry = host.geometry(mpvWindow);
+    return { ...geometry, followedMs: sameSize(geometry, rect) ? Date.now() - started : null };
+  }
+  (async () => {
+    const hostId = real.hostWindow(480, 360);
+    const rects = [
+      { x: 20, y: 20, width: 160, height: 120 },
+      { x: 200, y: 100, width: 240, height: 180 },
+      { x: 40, y: 60, width: 320, height: 240 },
+      { x: 100, y: 80, width: 280, height: 210 },
+    ];
+    const { player } = real.startPlayer(MpvPlayer, hostId, rects[0]);
+    await real.playing(player);
+    const before = host.geometry(real.libmpvWindow(hostId));
+    const resizes = [];
+    for (const rect of rects.slice(1)) {
+      player.resize(rect.x, rect.y, rect.width, rect.height);
+      const mpvWindow = await libmpvWindowAfter(hostId, rect);
+      // What video covers of the new rectangle a few frames later.
+      await sleep(300);
+      resizes.push({ child: host.geometry(host.children(hostId)[0]), mpvWindow, covered: real.coveredPercent(real.screenOf(hostId), rect) });
+    }
+    const last = rects[rects.length - 1];
+    host.sync();
+    const afterMessages = await libmpvWindowAfter(hostId, last);
+    const { image, ...settled } = await real.videoOver(hostId, last);
+    report({ rects, before, resizes, afterMessages, settled });
+    process.exit(0);
+  })();
+`;
+
+const RESIZE_CASES = {
+  'with a message loop on the host\'s thread, as in an app': { messageLoop: true },
+  'with the host\'s thread taking no messages until the end': { messageLoop: false },
+};
+
+test('after resize libmpv\'s window takes the new size and the test pattern fills it, the host\'s colour around it', (t) => {
+  for (const [label, { messageLoop }] of Object.entries(RESIZE_CASES)) {
+    const result = runCase(RESIZE, { messageLoop });
+    assert.equal(result.status, 0, `${label}: ${childOutput(result)}`);
+    const { report } = result;
+    const size = ({ width, height }) => `${width}x${height}`;
+    const followed = report.resizes.map(({ mpvWindow, covered }) =>
+      `${size(mpvWindow)}${mpvWindow.followedMs === null ? ' (not followed)' : ` in ${mpvWindow.followedMs} ms`}, video over ${covered}% of it`);
+    t.diagnostic(`${label}: asked ${report.rects.slice(1).map(size).join(', ')}; libmpv's window ${followed.join(', ')}; after the messages ${size(report.afterMessages)}`);
+    const last = report.rects[report.rects.length - 1];
+    assert.deepEqual(report.before, { x: 0, y: 0, width: 160, height: 120 }, `${label}: libmpv's window fills the child`);
+    report.resizes.forEach(({ child }, i) => assert.deepEqual(child, report.rects[i + 1], `${label}: the child window took resize ${i + 1}`));
+    report.resizes.forEach(({ mpvWindow, covered }, i) => {
+      assert.notEqual(mpvWindow.followedMs, null, `${label}: libmpv's window followed resize ${i + 1}`);
+      assert.ok(covered > 99, `${label}: video over ${covered}% of the rectangle after resize ${i + 1}`);
+    });
+    assert.deepEqual(report.afterMessages, { x: 0, y: 0, width: last.width, height: last.height, followedMs: report.afterMessages.followedMs }, `${label}: libmpv's window has the last size once the messages are taken`);
+    assert.ok(report.settled.colours >= PATTERN_COLOURS, `${label}: ${report.settled.colours} colours inside`);
+    assert.equal(report.settled.foreignOutside, 0, `${label}: the host's colour all around`);
+  }
+});
+
+// libmpv reads "wid" only as its video output starts, so the add-on makes
+// no second child window: the video stays where it was, and resize still
+// moves it.
+test('a second attach gives false and leaves the video where it plays', (t) => {
+  const result = runCase(`
+    (async () => {
+      const hostId = real.hostWindow(480, 360);
+      const rect = { x: 0, y: 0, width: 160, height: 120 };
+      const { player } = real.startPlayer(MpvPlayer, hostId, rect);
+      await real.playing(player);
+      await real.videoOver(hostId, rect);
+      const children = host.children(hostId);
+      const again = player.attach(host.handle(hostId), 200, 200, 100, 100);
+      const { image, ...stillThere } = await real.videoOver(hostId, rect);
+      const moved = { x: 240, y: 180, width: 160, height: 120 };
+      player.resize(moved.x, moved.y, moved.width, moved.height);
+      const { image: _, ...afterResize } = await real.videoOver(hostId, moved);
+      report({ again, childrenBefore: children, childrenAfter: host.children(hostId), stillThere, afterResize, position: Number(player.getProperty('time-pos')) });
+      process.exit(0);
+    })();
+  `);
+  assert.equal(result.status, 0, childOutput(result));
+  const { report } = result;
+  t.diagnostic(JSON.stringify(report));
+  assert.equal(report.again, false);
+  assert.deepEqual(report.childrenAfter, report.childrenBefore, 'no second child window');
+  assert.ok(report.stillThere.colours >= PATTERN_COLOURS && report.stillThere.foreignOutside === 0, 'the video plays on over the first rectangle');
+  assert.ok(report.afterResize.colours >= PATTERN_COLOURS && report.afterResize.foreignOutside === 0, 'and follows resize');
+});
+
+// libmpv's video output ends when the video track goes (vid=no, stop, a
+// file with no video, a video decoder that fails to start), and its window
+// thread then hides its window. Wine's SetWindowPos erases the parent of a
+// window it hides or resizes at once, with a WM_ERASEBKGND sent to the
+// parent's thread and waited for (win32u set_window_pos, "erase parent when
+// hiding or resizing child"); the parent is the add-on's child window, of
+// this thread. When this thread is in a libmpv call at that moment (the
+// setProperty that ended the video output, or a getProperty waiting for
+// libmpv's core, which waits for the video output), none of them ever
+// returns, message loop or not. With force-window=yes libmpv keeps its
+// video output, and its window, for as long as it runs.
+const TRACK_OFF_AND_ON = `
+  (async () => {
+    const hostId = real.hostWindow(480, 360);
+    const rect = { x: 40, y: 40, width: 320, height: 240 };
+    const { player } = real.startPlayer(MpvPlayer, hostId, rect, { options: JSON.parse(process.env.OPTIONS) });
+    await real.playing(player);
+    const off = player.setProperty('vid', 'no');
+    const voWhileOff = player.getProperty('current-vo');
+    const on = player.setProperty('vid', 'auto');
+    const { image, ...shot } = await real.videoOver(hostId, rect);
+    report({ off, voWhileOff, on, shot });
+    process.exit(0);
+  })();
+`;
+
+function trackOffAndOn(t, options) {
+  const result = runCase(TRACK_OFF_AND_ON, { timeoutMs: 15_000, env: { OPTIONS: JSON.stringify(options) } });
+  assert.equal(result.status, 0, childOutput(result));
+  t.diagnostic(JSON.stringify(result.report));
+  assert.deepEqual([result.report.off, result.report.on], [0, 0]);
+  assert.ok(result.report.shot.colours >= PATTERN_COLOURS);
+  return result.report;
+}
+
+test('the video track switched off and on again while playing', { todo: 'deadlocks under Wine (see above)' }, (t) => {
+  const report = trackOffAndOn(t, {});
+  assert.equal(report.voWhileOff, null, 'the video output ended');
+});
+
+test('the same with force-window=yes: the video output stays, and nothing waits', (t) => {
+  const report = trackOffAndOn(t, { 'force-window': 'yes' });
+  assert.equal(report.voWhileOff, 'gpu-next', 'the video output stayed');
+});
