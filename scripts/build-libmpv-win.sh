@@ -236,7 +236,8 @@ meson_build() {  # source-dir build-dir meson-options...
 cmake_build() {  # source-dir build-dir cmake-options...
   local src="$1" bld="$2"; shift 2
   cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tools/cross.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$P" -DBUILD_SHARED_LIBS=OFF "$@"
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+    -DCMAKE_INSTALL_PREFIX="$P" -DBUILD_SHARED_LIBS=OFF "$@"
 }
 
 # ---- Components, in build order ------------------------------------------------
@@ -316,7 +317,7 @@ EOF
 # Only what mpv uses to play common files: everything off, then the listed
 # decoders, demuxers and parsers, all of libavfilter's filters that need no
 # outside library (mpv builds filter graphs from them; av://lavfi: needs the
-# lavfi input device), and D3D11VA. --disable-autodetect also drops threads,
+# lavfi input device, whose packets are wrapped_avframe), and D3D11VA. --disable-autodetect also drops threads,
 # hence --enable-w32threads.
 ffmpeg_flags=(--enable-cross-compile --target-os=mingw32 --arch=x86_64 --cross-prefix=$HOST-
   --cc=$HOST-gcc-posix --cxx=$HOST-g++-posix --pkg-config=pkg-config --pkg-config-flags=--static
@@ -324,7 +325,7 @@ ffmpeg_flags=(--enable-cross-compile --target-os=mingw32 --arch=x86_64 --cross-p
   --disable-autodetect --enable-w32threads --disable-network --disable-everything
   --enable-avdevice --enable-avfilter --enable-swscale --enable-swresample
   --enable-d3d11va --enable-hwaccel=h264_d3d11va,h264_d3d11va2,hevc_d3d11va,hevc_d3d11va2,vp9_d3d11va,vp9_d3d11va2,av1_d3d11va,av1_d3d11va2
-  --enable-decoder=h264,hevc,vp8,vp9,av1,aac,aac_latm,ac3,eac3,mp3,mp3float,mp2,mp2float,opus,vorbis,flac,'pcm_*',rawvideo,ass,ssa,subrip,srt,webvtt,mov_text
+  --enable-decoder=h264,hevc,vp8,vp9,av1,aac,aac_latm,ac3,eac3,mp3,mp3float,mp2,mp2float,opus,vorbis,flac,'pcm_*',rawvideo,wrapped_avframe,ass,ssa,subrip,srt,webvtt,mov_text
   --enable-demuxer=mov,matroska,avi,mpegts,wav,flac,mp3,aac,ac3,eac3,ogg,h264,hevc,ass,srt,webvtt
   --enable-parser=h264,hevc,vp8,vp9,av1,aac,aac_latm,ac3,mpegaudio,opus,vorbis,flac
   --enable-protocol=file,pipe --enable-indev=lavfi --enable-filters --enable-bsfs)
@@ -419,7 +420,10 @@ build_mpv() {
   "$HOST-strip" --strip-all "$work/libmpv-2.dll"
 }
 
-STEPS=(headers fribidi freetype harfbuzz libass lua ffmpeg spirv_cross shaderc libplacebo mpv)
+# Started in this order as soon as what they build on is done, a few at a
+# time: the configure scripts and the slowest links run on one core each.
+STEPS=(headers shaderc ffmpeg spirv_cross fribidi freetype harfbuzz libass lua libplacebo mpv)
+max_parallel=3
 step_package() {  # step -> the Debian source package(s) it builds
   case "$1" in
     headers) echo "vulkan-loader mingw-w64" ;;
@@ -450,32 +454,51 @@ step_hash() {  # toolchain-hash step
     for dep in $(step_deps "$2"); do echo "${step_hashes[$dep]}"; done; } | sha256sum | cut -c1-32
 }
 
+start_step() {
+  rm -rf "$work/$1"
+  say "$1 $(for p in $(step_package "$1"); do printf '%s ' "$p $(version_of "$p")"; done)..."
+  (cross_env; PS4='+ [${SECONDS}s] '; set -x; "build_$1" "$work/$1") >"$work/logs/$1.log" 2>&1 &
+}
+
 run_steps() {
-  local toolchain hash step t0 log
+  local toolchain step dep ready pid rc running=0 failed=""
+  local -A state pid_step started_at
   toolchain="$({ declare -f setup_tools cross_env meson_build cmake_build unpack; cat "$tools/cross.meson" "$tools/cross.cmake"; } | sha256sum | cut -c1-32)"
   mkdir -p "$P/.stamps" "$work/logs"
   for step in "${STEPS[@]}"; do
-    hash="$(step_hash "$toolchain" "$step")"
-    step_hashes[$step]="$hash"
-    if [ "$(cat "$P/.stamps/$step" 2>/dev/null)" = "$hash" ]; then
+    step_hashes[$step]="$(step_hash "$toolchain" "$step")"
+    if [ "$(cat "$P/.stamps/$step" 2>/dev/null)" = "${step_hashes[$step]}" ]; then
+      state[$step]=done
       say "$step: up to date"
-      continue
+    else
+      state[$step]=pending
     fi
-    t0=$SECONDS
-    log="$work/logs/$step.log"
-    say "$step $(for p in $(step_package "$step"); do printf '%s ' "$p $(version_of "$p")"; done)..."
-    rm -rf "$work/$step"
-    # In the background, not in an if: errexit holds inside the subshell.
-    (cross_env; set -x; "build_$step" "$work/$step") >"$log" 2>&1 &
-    if ! wait $!; then
-      tail -n 60 "$log"
-      say "FAIL: $step (log: $log)"
-      return 1
-    fi
-    rm -rf "$work/$step"
-    echo "$hash" >"$P/.stamps/$step"
-    say "$step done in $((SECONDS - t0)) s"
   done
+  while :; do
+    for step in "${STEPS[@]}"; do
+      [ -z "$failed" ] && [ "${state[$step]}" = pending ] && [ "$running" -lt "$max_parallel" ] || continue
+      ready=1
+      for dep in $(step_deps "$step"); do [ "${state[$dep]}" = done ] || ready=0; done
+      [ "$ready" = 1 ] || continue
+      start_step "$step"
+      pid_step[$!]="$step"; started_at[$step]=$SECONDS; state[$step]=running; running=$((running + 1))
+    done
+    [ "$running" -gt 0 ] || break
+    rc=0
+    wait -n -p pid || rc=$?
+    step="${pid_step[$pid]}"; running=$((running - 1))
+    if [ "$rc" -eq 0 ]; then
+      rm -rf "$work/$step"
+      echo "${step_hashes[$step]}" >"$P/.stamps/$step"
+      state[$step]=done
+      say "$step done in $((SECONDS - started_at[$step])) s"
+    else
+      state[$step]=failed; failed+=" $step"
+      tail -n 60 "$work/logs/$step.log"
+      say "FAIL: $step (log: $work/logs/$step.log)"
+    fi
+  done
+  [ -z "$failed" ] || { say "FAIL:$failed"; return 1; }
 }
 
 write_versions() {
