@@ -13,7 +13,9 @@
 set -euo pipefail
 
 # ---- Pinned versions: Debian source package, version, suite ----------------
-# bookworm's only where trixie's files are not served by the archive mirror.
+# apt picks each by its version; the suite is where that version lives:
+# bookworm's only where trixie's upstream tarball is not served (libass 0.17.3
+# and SPIRV-Cross answer 404 on the archive mirror).
 SOURCES=(
   "mpv            0.40.0-3+deb13u1               trixie"
   "ffmpeg         7:7.1.5-0+deb13u1              trixie"
@@ -114,28 +116,39 @@ upstream_version() { local v="${1#*:}"; echo "${v%-*}"; }
 
 orig_tarball() {  # package version -> path of the downloaded upstream tarball
   local f
-  f="$(ls "$downloads/$1/$1_$(upstream_version "$2").orig.tar."* 2>/dev/null | grep -v '\.asc$' | head -1)"
-  [ -n "$f" ] && echo "$f"
+  for f in "$downloads/src/$1_$(upstream_version "$2").orig.tar."*; do
+    case "$f" in *.asc) ;; *) [ -f "$f" ] && { echo "$f"; return 0; } ;; esac
+  done
+  return 1
 }
 
-# Some of a package's files (its .dsc or Debian tarball) answer 404 on the
-# mirror; the upstream tarball is all the build uses, so only it must arrive.
+# One apt-get for all sources: it fetches them side by side. Some of a
+# package's files (its .dsc or Debian tarball) answer 404 on the mirror and
+# apt then fails; the upstream tarball is all the build uses, so that is
+# what is checked.
 fetch_sources() {
   [ -f "$downloads/.complete" ] && return 0
   write_apt_sources
   apt-get "${apt_opts[@]}" update >"$apt_dir/update.log" 2>&1 ||
     { cat "$apt_dir/update.log"; return 1; }
-  local line name version suite
+  local line name version suite wanted=() missing=""
   for line in "${SOURCES[@]}"; do
     read -r name version suite <<<"$line"
-    mkdir -p "$downloads/$name"
-    (cd "$downloads/$name" && apt-get "${apt_opts[@]}" source --download-only "$name=$version" \
-      >"$downloads/$name.log" 2>&1) || true
-    orig_tarball "$name" "$version" >/dev/null ||
-      { cat "$downloads/$name.log"; say "no upstream tarball for $name $version"; return 1; }
+    wanted+=("$name=$version")
   done
-  mkdir -p "$downloads/tools"
-  (cd "$downloads/tools" && apt-get "${apt_opts[@]}" download "$MESON_DEB" >"$downloads/tools.log" 2>&1) ||
+  mkdir -p "$downloads/src" "$downloads/tools"
+  (cd "$downloads/src" && apt-get "${apt_opts[@]}" source --download-only "${wanted[@]}") \
+    >"$downloads/src.log" 2>&1 || true
+  for line in "${SOURCES[@]}"; do
+    read -r name version suite <<<"$line"
+    orig_tarball "$name" "$version" >/dev/null || missing+=" $name=$version"
+  done
+  if [ -n "$missing" ]; then
+    grep -E '^(E|Err):' "$downloads/src.log" || true
+    say "no upstream tarball from Debian's archive for:$missing"
+    return 1
+  fi
+  (cd "$downloads/tools" && apt-get "${apt_opts[@]}" download "$MESON_DEB") >"$downloads/tools.log" 2>&1 ||
     { cat "$downloads/tools.log"; return 1; }
   touch "$downloads/.complete"
 }
@@ -518,6 +531,10 @@ write_versions() {
 }
 
 main() {
+  # One build at a time per cache: they share the work folder.
+  mkdir -p "$cache_root"
+  exec 9>"$cache_root/libmpv-win.lock"
+  flock 9
   if restore_from_cache; then return 0; fi
   say "building into $work (cache key $script_key, $jobs jobs)"
   local t0=$SECONDS
