@@ -39,7 +39,8 @@ HOST=x86_64-w64-mingw32
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build/libmpv-win"
 cache_root="${LUMERACK_MPV_CACHE:-$HOME/.cache/lumerack-mpv}"
-script_key="$(sha256sum "$0" | cut -c1-16)"
+patches="$root/scripts/libmpv-win"   # <step>-*.patch, applied to that step's source
+script_key="$(cat "$0" "$patches"/*.patch | sha256sum | cut -c1-16)"
 cache="$cache_root/libmpv-win-$script_key"
 sources_key="$(printf '%s\n' "${SOURCES[@]}" "$MESON_DEB" | sha256sum | cut -c1-16)"
 downloads="$cache_root/libmpv-win-sources-$sources_key"
@@ -175,6 +176,14 @@ unpack() {  # package dir -> the upstream tree, fresh
   tar xf "$(orig_tarball "$1" "$(version_of "$1")")" -C "$2" --strip-components=1
 }
 
+apply_patches() {  # step dir
+  local patch
+  for patch in "$patches/$1"-*.patch; do
+    [ -f "$patch" ] && patch -d "$2" -p1 --forward <"$patch"
+  done
+  return 0
+}
+
 # ---- Toolchain -----------------------------------------------------------------
 tools="$work/tools"
 setup_tools() {
@@ -238,18 +247,23 @@ cross_env() {
   unset PYTHONPATH PYTHONHOME VIRTUAL_ENV
 }
 
+# The libraries are built -O2 (-O3 costs compile time and buys nothing a
+# test run would see), harfbuzz -Os, shaderc -O1: CI may have two cores.
+# (--buildtype release would set -O3 over any -Doptimization.)
+meson_release=(-Ddebug=false -Db_ndebug=true)
 meson_build() {  # source-dir build-dir meson-options...
   local src="$1" bld="$2"; shift 2
   meson setup "$bld" "$src" --cross-file "$tools/cross.meson" --prefix "$P" --libdir lib \
-    --buildtype release --default-library static --wrap-mode nodownload "$@"
+    "${meson_release[@]}" -Doptimization="${MESON_OPTIMIZATION:-2}" --default-library static \
+    --wrap-mode nodownload "$@"
   ninja -C "$bld" -j"$jobs"
   meson install -C "$bld" --no-rebuild
 }
 
 cmake_build() {  # source-dir build-dir cmake-options...
-  local src="$1" bld="$2"; shift 2
+  local src="$1" bld="$2" opt="${CMAKE_OPTIMIZATION:--O2}"; shift 2
   cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tools/cross.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=$opt -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG" \
     -DCMAKE_INSTALL_PREFIX="$P" -DBUILD_SHARED_LIBS=OFF "$@"
 }
 
@@ -293,18 +307,21 @@ harfbuzz_flags=(-Dfreetype=enabled -Dglib=disabled -Dgobject=disabled -Dcairo=di
 build_harfbuzz() {
   unpack harfbuzz "$1/src"
   # libass needs the shaper only: the font subsetter (libharfbuzz-subset) is
-  # as much to compile again, so it is neither built nor installed.
-  sed -i -e "/^libharfbuzz_subset = library(/,/^)/ s/install: true,/install: false, build_by_default: false,/" \
+  # as much to compile again, so it is neither built nor installed. The
+  # library is compiled from harfbuzz.cc, upstream's one-file form of the
+  # same sources: 45 CPU seconds instead of 320 for the files one by one.
+  sed -i -e "s/^libharfbuzz = library('harfbuzz', hb_sources,/libharfbuzz = library('harfbuzz', 'harfbuzz.cc',/" \
+    -e "/^libharfbuzz_subset = library(/,/^)/ s/install: true,/install: false, build_by_default: false,/" \
     -e "/^custom_target('harfbuzz-subset.cc',/,/^)/ s/build_by_default: true,/build_by_default: false,/" \
     -e "/^pkgmod.generate(libharfbuzz_subset,/,/^)/d" "$1/src/src/meson.build"
-  meson_build "$1/src" "$1/build" "${harfbuzz_flags[@]}"
+  MESON_OPTIMIZATION=s meson_build "$1/src" "$1/build" "${harfbuzz_flags[@]}"
 }
 
 libass_flags=(--host=$HOST --enable-static --disable-shared --disable-fontconfig
   --enable-directwrite --disable-require-system-font-provider --disable-test --disable-profile)
 build_libass() {
   unpack libass "$1/src"
-  (cd "$1/src" && CC=$HOST-gcc-posix ./configure --prefix="$P" "${libass_flags[@]}" &&
+  (cd "$1/src" && CC=$HOST-gcc-posix CFLAGS=-O2 ./configure --prefix="$P" "${libass_flags[@]}" &&
     make -j"$jobs" && make install)
 }
 
@@ -334,7 +351,7 @@ EOF
 # hence --enable-w32threads.
 ffmpeg_flags=(--enable-cross-compile --target-os=mingw32 --arch=x86_64 --cross-prefix=$HOST-
   --cc=$HOST-gcc-posix --cxx=$HOST-g++-posix --pkg-config=pkg-config --pkg-config-flags=--static
-  --enable-static --disable-shared --disable-programs --disable-doc --disable-debug
+  --enable-static --disable-shared --disable-programs --disable-doc --disable-debug --optflags=-O2
   --disable-autodetect --enable-w32threads --disable-network --disable-everything
   --enable-avdevice --enable-avfilter --enable-swscale --enable-swresample
   --enable-d3d11va --enable-hwaccel=h264_d3d11va,h264_d3d11va2,hevc_d3d11va,hevc_d3d11va2,vp9_d3d11va,vp9_d3d11va2,av1_d3d11va,av1_d3d11va2
@@ -361,6 +378,7 @@ build_spirv_cross() {
   # library's name, and its version is the C API's.
   local api; api="$(sed -n 's/^#define SPVC_C_API_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)/\2/p' \
     "$P/include/spirv_cross/spirv_cross_c.h" | paste -sd.)"
+  mkdir -p "$P/lib/pkgconfig"
   cat >"$P/lib/pkgconfig/spirv-cross-c-shared.pc" <<EOF2
 prefix=$P
 Name: spirv-cross-c-shared
@@ -373,17 +391,21 @@ EOF2
 
 # GLSL to SPIR-V: shaderc with glslang, SPIRV-Tools and SPIRV-Headers in its
 # tree, as its own build expects. Only the one combined static library is
-# built: no glslc, tests, examples or SPIRV-Tools programs.
+# built: no glslc, tests, examples or SPIRV-Tools programs, and (the patch)
+# no SPIRV-Tools optimizer: it was 600 of shaderc's 950 CPU seconds. The
+# SPIR-V goes to SPIRV-Cross as glslang wrote it; the HLSL compiler that
+# takes SPIRV-Cross's output optimizes anyway.
 shaderc_flags=(-DSHADERC_SKIP_TESTS=ON -DSHADERC_SKIP_EXAMPLES=ON -DSHADERC_SKIP_COPYRIGHT_CHECK=ON
   -DSHADERC_ENABLE_WERROR_COMPILE=OFF -DSPIRV_SKIP_EXECUTABLES=ON -DSPIRV_SKIP_TESTS=ON
   -DSPIRV_WERROR=OFF -DENABLE_GLSLANG_BINARIES=OFF -DGLSLANG_TESTS=OFF -DENABLE_CTEST=OFF
-  -DBUILD_TESTING=OFF -DENABLE_SPVREMAPPER=OFF)
+  -DBUILD_TESTING=OFF -DENABLE_SPVREMAPPER=OFF -DENABLE_OPT=OFF)
 build_shaderc() {
   unpack shaderc "$1/src"
   unpack glslang "$1/src/third_party/glslang"
   unpack spirv-tools "$1/src/third_party/spirv-tools"
   unpack spirv-headers "$1/src/third_party/spirv-headers"
-  cmake_build "$1/src" "$1/build" "${shaderc_flags[@]}"
+  apply_patches shaderc "$1/src"
+  CMAKE_OPTIMIZATION=-O1 cmake_build "$1/src" "$1/build" "${shaderc_flags[@]}"
   ninja -C "$1/build" -j"$jobs" shaderc_combined
   mkdir -p "$P/include" "$P/lib/pkgconfig"
   cp -r "$1/src/libshaderc/include/shaderc" "$P/include/"
@@ -427,7 +449,7 @@ mpv_flags=(-Ddefault_library=shared -Dprefer_static=true -Dauto_features=disable
 build_mpv() {
   unpack mpv "$1/src"
   meson setup "$1/build" "$1/src" --cross-file "$tools/cross.meson" --prefix "$P" --libdir lib \
-    --buildtype release --wrap-mode nodownload "${mpv_flags[@]}"
+    "${meson_release[@]}" -Doptimization=2 --wrap-mode nodownload "${mpv_flags[@]}"
   ninja -C "$1/build" -j"$jobs"
   cp "$1/build/libmpv-2.dll" "$work/libmpv-2.dll"
   "$HOST-strip" --strip-all "$work/libmpv-2.dll"
@@ -462,7 +484,7 @@ step_deps() {  # step -> the steps whose output it builds on
 declare -A step_hashes
 step_hash() {  # toolchain-hash step
   local dep
-  { echo "$1"; declare -f "build_$2"; declare -p "$2_flags"
+  { echo "$1"; declare -f "build_$2"; declare -p "$2_flags"; cat "$patches/$2"-*.patch 2>/dev/null || true
     for pkg in $(step_package "$2"); do version_of "$pkg"; done
     for dep in $(step_deps "$2"); do echo "${step_hashes[$dep]}"; done; } | sha256sum | cut -c1-32
 }
@@ -470,13 +492,19 @@ step_hash() {  # toolchain-hash step
 start_step() {
   rm -rf "$work/$1"
   say "$1 $(for p in $(step_package "$1"); do printf '%s ' "$p $(version_of "$p")"; done)..."
-  (cross_env; PS4='+ [${SECONDS}s] '; set -x; "build_$1" "$work/$1") >"$work/logs/$1.log" 2>&1 &
+  (cross_env; PS4='+ [${SECONDS}s] '; set -x; "build_$1" "$work/$1"; set +x; times >"$work/logs/$1.times") \
+    >"$work/logs/$1.log" 2>&1 &
+}
+
+cpu_seconds() {  # step -> CPU seconds its build took (user + system, its children's)
+  sed -n 2p "$work/logs/$1.times" 2>/dev/null |
+    awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] } printf "%d", t }'
 }
 
 run_steps() {
   local toolchain step dep ready pid rc running=0 failed=""
   local -A state pid_step started_at
-  toolchain="$({ declare -f setup_tools cross_env meson_build cmake_build unpack; cat "$tools/cross.meson" "$tools/cross.cmake"; } | sha256sum | cut -c1-32)"
+  toolchain="$({ declare -p meson_release; declare -f setup_tools cross_env meson_build cmake_build unpack apply_patches; cat "$tools/cross.meson" "$tools/cross.cmake"; } | sha256sum | cut -c1-32)"
   mkdir -p "$P/.stamps" "$work/logs"
   for step in "${STEPS[@]}"; do
     step_hashes[$step]="$(step_hash "$toolchain" "$step")"
@@ -504,7 +532,7 @@ run_steps() {
       rm -rf "$work/$step"
       echo "${step_hashes[$step]}" >"$P/.stamps/$step"
       state[$step]=done
-      say "$step done in $((SECONDS - started_at[$step])) s"
+      say "$step done in $((SECONDS - started_at[$step])) s (CPU $(cpu_seconds "$step") s)"
     else
       state[$step]=failed; failed+=" $step"
       tail -n 60 "$work/logs/$step.log"
@@ -514,11 +542,21 @@ run_steps() {
   [ -z "$failed" ] || { say "FAIL:$failed"; return 1; }
 }
 
+step_notes() {  # step -> what its build changes in the upstream source, for versions.txt
+  case "$1" in
+    freetype) echo "-DDLL_EXPORT=1 dropped from meson.build (static: no re-exports)" ;;
+    harfbuzz) echo "libharfbuzz-subset not built; the library compiled from harfbuzz.cc (one file); -Os" ;;
+    shaderc) echo "patch shaderc-no-optimizer.patch (no SPIRV-Tools-opt); -O1" ;;
+    libplacebo) echo "compiled with -DPL_STATIC instead of -DPL_EXPORT (no pl_* exports)" ;;
+    mpv) echo "libmpv-2.dll stripped" ;;
+  esac
+}
+
 write_versions() {
   local step pkg
   {
     echo "libmpv-2.dll for Windows x64, cross-built with $("$HOST-gcc-posix" --version | head -1)"
-    echo "meson: ${MESON_DEB#meson=} (trixie, binary)"
+    echo "meson: ${MESON_DEB#meson=} (trixie, binary); everything -O2 unless said below"
     echo
     for step in "${STEPS[@]}"; do
       for pkg in $(step_package "$step"); do
@@ -526,6 +564,7 @@ write_versions() {
       done
       eval "local -a flags=(\"\${${step}_flags[@]}\")"
       echo "  flags: ${flags[*]}"
+      [ -z "$(step_notes "$step")" ] || echo "  source: $(step_notes "$step")"
     done
   } >"$1"
 }
