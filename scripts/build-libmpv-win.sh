@@ -297,6 +297,7 @@ build_freetype() {
   # Its meson build marks the library DLL_EXPORT on Windows even when static,
   # which would make libmpv-2.dll re-export all of FreeType.
   sed -i "/-DDLL_EXPORT=1/d" "$1/src/meson.build"
+  ! grep -q DLL_EXPORT "$1/src/meson.build"
   meson_build "$1/src" "$1/build" "${freetype_flags[@]}"
 }
 
@@ -314,6 +315,8 @@ build_harfbuzz() {
     -e "/^libharfbuzz_subset = library(/,/^)/ s/install: true,/install: false, build_by_default: false,/" \
     -e "/^custom_target('harfbuzz-subset.cc',/,/^)/ s/build_by_default: true,/build_by_default: false,/" \
     -e "/^pkgmod.generate(libharfbuzz_subset,/,/^)/d" "$1/src/src/meson.build"
+  grep -q "library('harfbuzz', 'harfbuzz.cc'," "$1/src/src/meson.build"
+  ! grep -q "pkgmod.generate(libharfbuzz_subset" "$1/src/src/meson.build"
   MESON_OPTIMIZATION=s meson_build "$1/src" "$1/build" "${harfbuzz_flags[@]}"
 }
 
@@ -327,7 +330,7 @@ build_libass() {
 
 # mpv's scripts (osc, console, stats) need Lua. Its makefile builds a static
 # liblua.a as it is; Debian's lua5.2.pc name is what mpv looks for.
-lua_flags=(liblua.a MYCFLAGS=-O2)
+lua_flags=(liblua.a)
 build_lua() {
   unpack lua5.2 "$1/src"
   make -C "$1/src/src" -j"$jobs" CC=$HOST-gcc-posix AR="$HOST-ar rcu" RANLIB=$HOST-ranlib "${lua_flags[@]}"
@@ -347,8 +350,8 @@ EOF
 # Only what mpv uses to play common files: everything off, then the listed
 # decoders, demuxers and parsers, all of libavfilter's filters that need no
 # outside library (mpv builds filter graphs from them; av://lavfi: needs the
-# lavfi input device, whose packets are wrapped_avframe), and D3D11VA. --disable-autodetect also drops threads,
-# hence --enable-w32threads.
+# lavfi input device, whose packets are wrapped_avframe), and D3D11VA.
+# --disable-autodetect also drops threads, hence --enable-w32threads.
 ffmpeg_flags=(--enable-cross-compile --target-os=mingw32 --arch=x86_64 --cross-prefix=$HOST-
   --cc=$HOST-gcc-posix --cxx=$HOST-g++-posix --pkg-config=pkg-config --pkg-config-flags=--static
   --enable-static --disable-shared --disable-programs --disable-doc --disable-debug --optflags=-O2
@@ -569,6 +572,15 @@ write_versions() {
   } >"$1"
 }
 
+# Results of earlier versions of this script (and sources of earlier pins)
+# are of no further use.
+prune_old_results() {
+  find "$cache_root" -maxdepth 1 -type d -regextype posix-extended \
+    \( -regex '.*/libmpv-win-[0-9a-f]{16}' ! -path "$cache" \
+    -o -regex '.*/libmpv-win-sources-[0-9a-f]{16}' ! -path "$downloads" \) \
+    -exec rm -rf {} +
+}
+
 main() {
   # One build at a time per cache: they share the work folder.
   mkdir -p "$cache_root"
@@ -586,6 +598,7 @@ main() {
   mkdir -p "$cache" "$out"
   cp "$work/libmpv-2.dll" "$work/versions.txt" "$cache/"
   cp "$work/libmpv-2.dll" "$work/versions.txt" "$out/"
+  prune_old_results
   say "built $out/libmpv-2.dll in $((SECONDS - started)) s"
 }
 
