@@ -185,6 +185,18 @@ apply_patches() {  # step dir
 }
 
 # ---- Toolchain -----------------------------------------------------------------
+# What scripts/install-win-deps.sh installs; said up front rather than as a
+# failure half way through.
+check_build_tools() {
+  local tool missing=""
+  for tool in "$HOST-gcc-posix" "$HOST-g++-posix" "$HOST-objdump" "$HOST-strip" cmake ninja nasm \
+    pkg-config make patch dpkg apt-get; do
+    command -v "$tool" >/dev/null || missing+=" $tool"
+  done
+  /usr/bin/python3 -c 'import glad, jinja2' 2>/dev/null || missing+=" python3-glad/python3-jinja2"
+  [ -z "$missing" ] || { say "missing:$missing (bash scripts/install-win-deps.sh)"; return 1; }
+}
+
 tools="$work/tools"
 setup_tools() {
   rm -rf "$tools" && mkdir -p "$tools/bin"
@@ -589,6 +601,7 @@ main() {
   if restore_from_cache; then return 0; fi
   say "building into $work (cache key $script_key, $jobs jobs)"
   local t0=$SECONDS
+  check_build_tools
   fetch_sources
   say "sources ready in $((SECONDS - t0)) s ($downloads)"
   setup_tools
