@@ -260,7 +260,8 @@ cross_env() {
 }
 
 # The libraries are built -O2 (-O3 costs compile time and buys nothing a
-# test run would see), harfbuzz -Os, shaderc -O1: CI may have two cores.
+# test run would see), harfbuzz -Os, shaderc and SPIRV-Cross -O1 (shader
+# translation, once per shader): CI may have two cores.
 # (--buildtype release would set -O3 over any -Doptimization.)
 meson_release=(-Ddebug=false -Db_ndebug=true)
 meson_build() {  # source-dir build-dir meson-options...
@@ -387,7 +388,7 @@ spirv_cross_flags=(-DSPIRV_CROSS_SHARED=OFF -DSPIRV_CROSS_STATIC=ON -DSPIRV_CROS
   -DSPIRV_CROSS_ENABLE_REFLECT=OFF -DSPIRV_CROSS_ENABLE_UTIL=OFF)
 build_spirv_cross() {
   unpack spirv-cross "$1/src"
-  cmake_build "$1/src" "$1/build" "${spirv_cross_flags[@]}"
+  CMAKE_OPTIMIZATION=-O1 cmake_build "$1/src" "$1/build" "${spirv_cross_flags[@]}"
   ninja -C "$1/build" -j"$jobs" install
   # A static build installs no .pc; libplacebo and mpv ask for the shared
   # library's name, and its version is the C API's.
@@ -562,6 +563,7 @@ step_notes() {  # step -> what its build changes in the upstream source, for ver
     freetype) echo "-DDLL_EXPORT=1 dropped from meson.build (static: no re-exports)" ;;
     harfbuzz) echo "libharfbuzz-subset not built; the library compiled from harfbuzz.cc (one file); -Os" ;;
     shaderc) echo "patch shaderc-no-optimizer.patch (no SPIRV-Tools-opt); -O1" ;;
+    spirv_cross) echo "-O1" ;;
     libplacebo) echo "compiled with -DPL_STATIC instead of -DPL_EXPORT (no pl_* exports)" ;;
     mpv) echo "libmpv-2.dll stripped" ;;
   esac
