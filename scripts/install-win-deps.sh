@@ -7,6 +7,10 @@ packages=(
   binutils-mingw-w64-x86-64                               # dlltool, objdump
   mmdebstrap zstd                                         # the trixie root Wine 10 runs from (scripts/wine-root.js)
   xvfb                                                    # a display for Wine's windows
+  # npm run build:libmpv-win: libmpv-2.dll from Debian's source packages
+  debian-archive-keyring xz-utils bzip2                   # the archive's signatures, its tarballs
+  cmake ninja-build nasm pkg-config make patch            # the builds (meson itself comes from trixie)
+  python3 python3-glad python3-jinja2                     # libplacebo's code generators
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
