@@ -42,8 +42,6 @@ cache_root="${LUMERACK_MPV_CACHE:-$HOME/.cache/lumerack-mpv}"
 patches="$root/scripts/libmpv-win"   # <step>-*.patch, applied to that step's source
 script_key="$(cat "$0" "$patches"/*.patch | sha256sum | cut -c1-16)"
 cache="$cache_root/libmpv-win-$script_key"
-sources_key="$(printf '%s\n' "${SOURCES[@]}" "$MESON_DEB" | sha256sum | cut -c1-16)"
-downloads="$cache_root/libmpv-win-sources-$sources_key"
 work="$cache_root/libmpv-win-work"
 P="$work/prefix"            # the one static prefix every component installs into
 jobs="$(nproc)"
@@ -604,6 +602,9 @@ main() {
   say "building into $work (cache key $script_key, $jobs jobs)"
   local t0=$SECONDS
   check_build_tools
+  # Downloads are keyed by the pins and by how they are fetched and laid out.
+  downloads="$cache_root/libmpv-win-sources-$({ printf '%s\n' "${SOURCES[@]}" "$MESON_DEB"
+    declare -f write_apt_sources fetch_sources orig_tarball; } | sha256sum | cut -c1-16)"
   fetch_sources
   say "sources ready in $((SECONDS - t0)) s ($downloads)"
   setup_tools
