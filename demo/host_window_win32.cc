@@ -26,9 +26,6 @@
 #endif
 #include <windows.h>
 
-#include <delayimp.h>
-#include <string.h>
-
 #include <cstdint>
 
 namespace {
@@ -156,22 +153,7 @@ Napi::Object Init(Napi::Env env, Napi::Object exports) {
   return exports;
 }
 
-// Node-API comes from whichever module of the process holds it: this demo
-// runs in node.exe or under another name, so bind "node.exe" to the main
-// executable (the add-on's own hook, in native/module.cc, also knows
-// libnode.dll; the demo has no need of it).
-FARPROC WINAPI BindToMainExecutable(unsigned notification, PDelayLoadInfo delayInfo) {
-  if (notification != dliNotePreLoadLibrary || _stricmp(delayInfo->szDll, "node.exe") != 0) return nullptr;
-  HMODULE executable = nullptr;
-  GetModuleHandleExA(0, nullptr, &executable);
-  return reinterpret_cast<FARPROC>(executable);
-}
-
 }  // namespace
-
-extern "C" {
-PfnDliHook __pfnDliNotifyHook2 = BindToMainExecutable;
-}
 
 NODE_API_MODULE(demo_host_window, Init)
 
