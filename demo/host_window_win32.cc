@@ -28,6 +28,8 @@
 
 #include <cstdint>
 
+#include "screen_win32.h"
+
 namespace {
 
 const char kClassName[] = "LumerackDemoHost";
@@ -99,45 +101,7 @@ Napi::Value Shot(const Napi::CallbackInfo& info) {
   RECT client;
   POINT origin = {0, 0};
   if (window == nullptr || !GetClientRect(window, &client) || !ClientToScreen(window, &origin)) return env.Null();
-  const int width = client.right;
-  const int height = client.bottom;
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = width;
-  format.bmiHeader.biHeight = -height;  // top-down rows
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BOOL copied = BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  SelectObject(memory, previous);
-  Napi::Value result = env.Null();
-  if (copied) {
-    // A 32-bit DIB holds B, G, R and an unused byte per pixel.
-    const size_t pixels = static_cast<size_t>(width) * height;
-    auto rgba = Napi::Buffer<uint8_t>::New(env, pixels * 4);
-    const auto* bgrx = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < pixels; i++) {
-      rgba.Data()[i * 4] = bgrx[i * 4 + 2];
-      rgba.Data()[i * 4 + 1] = bgrx[i * 4 + 1];
-      rgba.Data()[i * 4 + 2] = bgrx[i * 4];
-      rgba.Data()[i * 4 + 3] = 255;
-    }
-    Napi::Object image = Napi::Object::New(env);
-    image.Set("width", width);
-    image.Set("height", height);
-    image.Set("data", rgba);
-    result = image;
-  }
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return result;
+  return ScreenImage(env, origin, static_cast<uint32_t>(client.right), static_cast<uint32_t>(client.bottom));
 }
 
 Napi::Value Destroy(const Napi::CallbackInfo& info) {

@@ -13,6 +13,7 @@
 #ifdef _WIN32
 
 #include "helper.h"
+#include "screen_win32.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -250,46 +251,7 @@ Napi::Value Pixels(const Napi::CallbackInfo& info) {
     return env.Null();
   POINT origin = {static_cast<LONG>(x), static_cast<LONG>(y)};
   if (!ClientToScreen(window, &origin)) return env.Null();
-
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = static_cast<LONG>(w);
-  format.bmiHeader.biHeight = -static_cast<LONG>(h);  // top-down rows
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool copied = false;
-  if (memory != nullptr && bitmap != nullptr) {
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    copied = BitBlt(memory, 0, 0, static_cast<int>(w), static_cast<int>(h), screen, origin.x, origin.y, SRCCOPY) != 0;
-    GdiFlush();
-    SelectObject(memory, previous);
-  }
-  Napi::Value result = env.Null();
-  if (copied) {
-    // A 32-bit DIB holds B, G, R and an unused byte per pixel.
-    Napi::Buffer<uint8_t> rgba = Napi::Buffer<uint8_t>::New(env, static_cast<size_t>(w) * h * 4);
-    const auto* bgrx = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; i++) {
-      rgba.Data()[i * 4] = bgrx[i * 4 + 2];
-      rgba.Data()[i * 4 + 1] = bgrx[i * 4 + 1];
-      rgba.Data()[i * 4 + 2] = bgrx[i * 4];
-      rgba.Data()[i * 4 + 3] = 255;
-    }
-    Napi::Object image = Napi::Object::New(env);
-    image.Set("width", w);
-    image.Set("height", h);
-    image.Set("data", rgba);
-    result = image;
-  }
-  if (bitmap != nullptr) DeleteObject(bitmap);
-  if (memory != nullptr) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return result;
+  return ScreenImage(env, origin, w, h);
 }
 
 Napi::Value Sync(const Napi::CallbackInfo& info) {
