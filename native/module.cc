@@ -1,9 +1,14 @@
 // Module entry: registers MpvPlayer with every environment that loads us,
-// and on Windows binds our Node-API imports to whichever module of the host
-// process provides them.
+// on Linux serialises libmpv's X input method calls before any player
+// exists, and on Windows binds our Node-API imports to whichever module of
+// the host process provides them.
 #include <napi.h>
 
 #include "mpv_player.h"
+
+#ifndef _WIN32
+#include "input_method_guard.h"
+#endif
 
 #ifdef _WIN32
 #include <delayimp.h>
@@ -13,6 +18,9 @@
 namespace {
 
 Napi::Object InitModule(Napi::Env env, Napi::Object exports) {
+#ifndef _WIN32
+  input_method_guard::Install();
+#endif
   return MpvPlayer::Init(env, exports);
 }
 
