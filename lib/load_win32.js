@@ -153,7 +153,8 @@ function missingLibmpvError(file, { folders }) {
 }
 
 // Loads libmpv-2.dll by its full path, for the life of the process. A DLL
-// that is there but does not load keeps Windows' own message, with its path.
+// that is there but does not load keeps Windows' own message, with its path
+// in it or after it.
 function loadLibmpv(file, dll) {
   const loaderFile = path.join(path.dirname(file), LOADER);
   if (!fs.existsSync(loaderFile)) {
@@ -163,7 +164,10 @@ function loadLibmpv(file, dll) {
   try {
     require(loaderFile).load(dll);
   } catch (error) {
-    throw Object.assign(new Error(`${error.message}\r\n${dll}`), { code: error.code });
+    // Some of Windows' messages leave the file to the caller ("Bad EXE
+    // format for %1."), as libuv fills it in for Node's own loads.
+    const message = error.message.includes('%1') ? error.message.replace('%1', dll) : `${error.message}\r\n${dll}`;
+    throw Object.assign(new Error(message), { code: error.code });
   }
 }
 

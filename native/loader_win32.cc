@@ -15,42 +15,46 @@
 
 #include <node_api.h>
 
-#include <string>
+#include <stdio.h>
+#include <stdlib.h>
 
+// No C++ runtime here (no std::string): the whole module stays a few
+// kilobytes of its own around the static C runtime.
 namespace {
 
-// Windows' own text for an error code, without its trailing line break.
-std::string SystemMessage(DWORD code) {
+// Windows' own text for an error code in UTF-8, without its line break.
+void SystemMessage(DWORD code, char* message, int size) {
   wchar_t* text = nullptr;
   DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' ')) length--;
-  std::string message;
-  if (length > 0) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    message.resize(bytes);
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &message[0], bytes, nullptr, nullptr);
+  int bytes = length > 0 ? WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), message, size - 1, nullptr, nullptr) : 0;
+  if (bytes > 0) {
+    message[bytes] = '\0';
   } else {
-    message = "Windows error " + std::to_string(code);
+    snprintf(message, size, "Windows error %lu", static_cast<unsigned long>(code));
   }
   if (text) LocalFree(text);
-  return message;
 }
 
-// The string argument, as UTF-16; false (with a TypeError thrown) otherwise.
-bool WideStringArgument(napi_env env, napi_value value, std::wstring* out) {
+// The string argument as UTF-16, to be freed with free(); null (with a
+// TypeError thrown) when it is no string.
+wchar_t* WideStringArgument(napi_env env, napi_value value) {
   napi_valuetype type;
   if (napi_typeof(env, value, &type) != napi_ok || type != napi_string) {
     napi_throw_type_error(env, nullptr, "the path of the DLL must be a string");
-    return false;
+    return nullptr;
   }
   size_t length = 0;
-  napi_get_value_string_utf16(env, value, nullptr, 0, &length);
-  std::u16string text(length, u'\0');
-  napi_get_value_string_utf16(env, value, &text[0], length + 1, &length);
-  out->assign(text.begin(), text.end());
-  return true;
+  if (napi_get_value_string_utf16(env, value, nullptr, 0, &length) != napi_ok) return nullptr;
+  auto text = static_cast<char16_t*>(malloc((length + 1) * sizeof(char16_t)));
+  if (!text || napi_get_value_string_utf16(env, value, text, length + 1, &length) != napi_ok) {
+    free(text);
+    napi_throw_error(env, nullptr, "out of memory");
+    return nullptr;
+  }
+  return reinterpret_cast<wchar_t*>(text);
 }
 
 // load(fullPath): loads the DLL, and keeps it loaded for the life of the
@@ -65,11 +69,15 @@ napi_value Load(napi_env env, napi_callback_info info) {
     napi_throw_type_error(env, nullptr, "load(fullPath) takes the path of the DLL");
     return nullptr;
   }
-  std::wstring file;
-  if (!WideStringArgument(env, argv[0], &file)) return nullptr;
-  if (!LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-    std::string message = SystemMessage(GetLastError());
-    napi_throw_error(env, "ERR_DLOPEN_FAILED", message.c_str());
+  wchar_t* file = WideStringArgument(env, argv[0]);
+  if (!file) return nullptr;
+  HMODULE module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  DWORD error = GetLastError();
+  free(file);
+  if (!module) {
+    char message[1024];
+    SystemMessage(error, message, sizeof message);
+    napi_throw_error(env, "ERR_DLOPEN_FAILED", message);
   }
   return nullptr;
 }
