@@ -28,8 +28,10 @@ const prebuildsDir = path.join(root, 'prebuilds');
 const linuxTarget = `linux-${process.arch}`;
 const linuxBuildDir = path.join(root, 'build', `prebuild-${linuxTarget}`);
 const ADDON = 'lumerack_mpv.node';
-// The names the prebuilds have in prebuilds/<target>/.
-const PREBUILT = { linux: 'lumerack_mpv.glibc.node', win32: ADDON, win32Loader: path.join('loader', 'lumerack_mpv_loader.node') };
+// The names the prebuilds have in prebuilds/<target>/, and the Windows
+// libmpv loader's in prebuilds/win32-x64/.
+const PREBUILT = { linux: 'lumerack_mpv.glibc.node', win32: ADDON };
+const WINDOWS_LOADER = path.join('loader', 'lumerack_mpv_loader.node');
 
 // What the Linux add-on may link: libmpv, XCB and the C and C++ runtimes.
 // Anything more (a sanitizer runtime, libdl for the test pieces) would be a
@@ -123,14 +125,12 @@ function checkLinuxBinary(file) {
   console.log(`${name}: links ${needed.join(', ')}; needs ${newestOfEach(versions.needed).join(', ')}`);
 }
 
-const STRIP = { linux: 'strip', win32: 'x86_64-w64-mingw32-strip', win32Loader: 'x86_64-w64-mingw32-strip' };
+const STRIP = { linux: 'strip', win32: 'x86_64-w64-mingw32-strip' };
 
 // Copies a binary into prebuilds/<target>/ without its symbol table and
 // debug sections (--strip-unneeded keeps what the dynamic linker uses).
-function place(file, platform, target) {
-  const dir = path.join(prebuildsDir, target);
-  fs.mkdirSync(dir, { recursive: true });
-  const placed = path.join(dir, PREBUILT[platform]);
+function place(file, platform, target, name = PREBUILT[platform]) {
+  const placed = path.join(prebuildsDir, target, name);
   fs.mkdirSync(path.dirname(placed), { recursive: true });
   run(STRIP[platform], ['--strip-unneeded', '-o', placed, file]);
   return placed;
@@ -152,7 +152,7 @@ function main() {
   checkLinuxBinary(placedLinux);
   const placedWindows = place(windows, 'win32', 'win32-x64');
   buildWin.checkAddonBinary(placedWindows);
-  const placedLoader = place(windowsLayout.loader, 'win32Loader', 'win32-x64');
+  const placedLoader = place(windowsLayout.loader, 'win32', 'win32-x64', WINDOWS_LOADER);
   buildWin.checkAddonBinary(placedLoader, { libmpv: false });
   for (const [built, placed] of [[linux, placedLinux], [windows, placedWindows], [windowsLayout.loader, placedLoader]]) {
     console.log(`${path.relative(root, placed)} (${kib(placed)}; ${kib(built)} before stripping)`);
