@@ -157,8 +157,10 @@ const EXIT_MARK = '-- case exited through Node --';
 
 // Modules named in LUMERACK_TEST_PRELOAD (a JSON list of files) are loaded
 // before the add-on, as an embedder's libnode.dll would be. The message
-// loop runs unless LUMERACK_TEST_MESSAGE_LOOP is 0.
+// loop runs unless LUMERACK_TEST_MESSAGE_LOOP is 0. The exit mark's listener
+// comes first, so that a case that cannot load the add-on prints it too.
 const PRELUDE = `
+  process.on('exit', () => console.log(${JSON.stringify(EXIT_MARK)}));
   const real = require(process.env.SUPPORT + '/libmpv_win32');
   const host = require(process.env.SUPPORT + '/host_window');
   for (const file of JSON.parse(process.env.LUMERACK_TEST_PRELOAD || '[]')) {
@@ -167,7 +169,6 @@ const PRELUDE = `
   const { MpvPlayer } = real.loadAddon();
   const report = (value) => console.log(JSON.stringify(value));
   if (process.env.LUMERACK_TEST_MESSAGE_LOOP !== '0') real.runMessageLoop();
-  process.on('exit', () => console.log(${JSON.stringify(EXIT_MARK)}));
 `;
 
 function lastJsonLine(stdout) {
