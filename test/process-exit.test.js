@@ -40,9 +40,8 @@ test('at process exit every live player is ended, wake-ups in flight or not', ()
 
 // The real libmpv, with its video outputs drawing: exit-time clean-up under
 // running players' threads corrupted the C heap (malloc aborts). Players
-// start one after the other, as libX11 opens input methods (which each
-// video output does as it starts) through a process-wide list it does not
-// lock.
+// start one after the other here, so that a fault shown is exit's; players
+// started together are test/stress/start-together.test.js's.
 const PLAYING = `
   const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
   const x11 = require(process.env.SUPPORT + '/x11');

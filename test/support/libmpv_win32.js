@@ -150,10 +150,17 @@ function runMessageLoop() {
 
 // ---- Cases in processes of their own ----
 
+// What every case prints from its 'exit' event, which Node emits however
+// JavaScript ends the process: the event loop done, process.exit(), an
+// uncaught exception. (The add-on never calls exit() itself.)
+const EXIT_MARK = '-- case exited through Node --';
+
 // Modules named in LUMERACK_TEST_PRELOAD (a JSON list of files) are loaded
 // before the add-on, as an embedder's libnode.dll would be. The message
-// loop runs unless LUMERACK_TEST_MESSAGE_LOOP is 0.
+// loop runs unless LUMERACK_TEST_MESSAGE_LOOP is 0. The exit mark's listener
+// comes first, so that a case that cannot load the add-on prints it too.
 const PRELUDE = `
+  process.on('exit', () => console.log(${JSON.stringify(EXIT_MARK)}));
   const real = require(process.env.SUPPORT + '/libmpv_win32');
   const host = require(process.env.SUPPORT + '/host_window');
   for (const file of JSON.parse(process.env.LUMERACK_TEST_PRELOAD || '[]')) {
@@ -174,17 +181,42 @@ function lastJsonLine(stdout) {
   }
 }
 
-// Runs `source` after PRELUDE in a child process, with a time limit.
+// Whether a case's process was ended by Wine's X11 driver: status 1 without
+// Node's 'exit' event, which is how Xlib's default error handler ends a
+// process (exit(1) from below Node), and Wine's driver passes it the X
+// errors it does not expect. Seen in 3 of about 30 runs of a player
+// collected while it plays, on a busy machine: libmpv's render thread (in
+// wined3d) presents once more into libmpv's video window after that window
+// was destroyed with the add-on's (the order the add-on must take on
+// Windows, and the one a host that destroys its window takes), through a
+// device context Wine has freed, whose rectangle it then gives the window's
+// X11 client window: ConfigureWindow to 13624128 x 1, BadAlloc. The add-on
+// makes no X11 requests under Wine; on Windows such a present fails
+// harmlessly.
+const endedByWineX11 = (result) => result.status === 1 && result.signal === null && !result.stdout.includes(EXIT_MARK);
+
+// How many times a case ended by Wine's X11 driver is run again.
+const WINE_X11_RETRIES = 2;
+
+// Runs `source` after PRELUDE in a child process, with a time limit. A run
+// ended by Wine's X11 driver is run again, at most WINE_X11_RETRIES times,
+// and said so on stderr; `wineX11Ends` counts them.
 function runCase(source, { timeoutMs = 60_000, env = {}, preload = [], messageLoop = true } = {}) {
-  const started = process.hrtime.bigint();
   const caseEnv = { LUMERACK_TEST_PRELOAD: JSON.stringify(preload), LUMERACK_TEST_MESSAGE_LOOP: messageLoop ? '1' : '0', ...env };
-  const result = runChild(PRELUDE + source, { timeoutMs, env: caseEnv });
-  const ms = Math.round(Number(process.hrtime.bigint() - started) / 1e6);
-  return { ...result, ms, report: lastJsonLine(result.stdout) };
+  for (let wineX11Ends = 0; ; wineX11Ends++) {
+    const started = process.hrtime.bigint();
+    const result = runChild(PRELUDE + source, { timeoutMs, env: caseEnv });
+    const ms = Math.round(Number(process.hrtime.bigint() - started) / 1e6);
+    if (!endedByWineX11(result) || wineX11Ends === WINE_X11_RETRIES) {
+      const stdout = result.stdout.split('\n').filter((line) => line !== EXIT_MARK).join('\n');
+      return { ...result, stdout, ms, report: lastJsonLine(stdout), wineX11Ends };
+    }
+    process.stderr.write(`a case's process was ended by Wine's X11 driver (exit 1 without Node's 'exit' event) after ${ms} ms: running it again\n`);
+  }
 }
 
 // What a failed case's assertion message shows of the child.
-const childOutput = (result) => `exit ${result.status} signal ${result.signal} after ${result.ms} ms\n${result.stdout}\n${result.stderr}`;
+const childOutput = (result) => `exit ${result.status} signal ${result.signal} after ${result.ms} ms${result.wineX11Ends ? `, after ${result.wineX11Ends} earlier runs ended by Wine's X11 driver` : ''}\n${result.stdout}\n${result.stderr}`;
 
 module.exports = {
   HOST_COLOUR,
