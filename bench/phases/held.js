@@ -109,6 +109,7 @@ class TimedPlayer {
   }
 
   timed(what, call) {
+    if (this.trace) console.error(`held: ${what}`);
     const start = process.hrtime.bigint();
     const result = call();
     const ns = Number(process.hrtime.bigint() - start);
@@ -206,16 +207,26 @@ async function round(MpvPlayer, files, config) {
     await pauseFirst();
     timed.command('stop');
   };
+  const progress = (name) => process.env.BENCH_HELD_VERBOSE && console.error(`held: ${name} done`);
+  if (process.env.BENCH_HELD_VERBOSE === 'calls') timed.trace = true;
   steps.attach = await step(timed, 'attach', config, attach.begin, attach.done);
+  progress('attach');
   steps.open = await step(timed, 'open', config, load(files.first), playing(files.first, config));
+  progress('open');
   steps.switch = await step(timed, 'switch', config, load(files.second), playing(files.second, config));
+  progress('switch');
   steps.stop = await step(timed, 'stop', config, stop, idle);
+  progress('stop');
   steps.reopen = await step(timed, 'reopen', config, load(files.first), playing(files.first, config));
+  progress('reopen');
   steps.audio = await step(timed, 'audio', config, load(files.audio), playing(files.audio, config));
+  progress('audio');
   steps.stopAudio = await step(timed, 'stopAudio', config, stop, idle);
+  progress('stopAudio');
   // Outputs gone before the player is dropped (what the README advises).
   const outputsLeft = () => timed.player.getProperty('current-ao') !== null || (config.options.length === 0 && timed.player.getProperty('current-vo') !== null);
   while (outputsLeft()) await sleep(5);
+  progress('release');
   await collection.finaliserHeldNs(() => {
     timed.player = null;
   }, () => hostWindow.children(host).length === 0);
@@ -248,7 +259,16 @@ function loadAddon() {
 
 const loadAverage = () => os.loadavg().map((value) => Math.round(value * 10) / 10);
 
+// An app's UI thread takes its window messages all the time; node.exe's
+// does not. Under Wine, libmpv's window thread waits for this thread to
+// take the messages sent to the add-on's child window whenever libmpv
+// hides, resizes or destroys its window.
+function runMessageLoop() {
+  if (process.platform === 'win32') setInterval(() => hostWindow.sync(), 10).unref();
+}
+
 async function main() {
+  runMessageLoop();
   const { MpvPlayer } = loadAddon();
   const { files, remove } = media();
   const load = { start: loadAverage() };
