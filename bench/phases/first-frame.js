@@ -16,7 +16,7 @@ const collection = require('../lib/collection');
 const { hostAt, firstFrames, startAddonPlayer, releasePlayer } = require('../lib/two-players');
 
 const QUICK = process.env.BENCH_QUICK === '1';
-const SAMPLES = QUICK ? 2 : 12;
+const SAMPLES = Number(process.env.BENCH_FIRST_FRAME_SAMPLES ?? (QUICK ? 2 : 12));
 const PLAY_SETTLE_MS = 200;
 
 function media() {
