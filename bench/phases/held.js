@@ -1,8 +1,8 @@
 // How long a single call holds the JavaScript thread while libmpv changes
-// files. getProperty and setProperty take libmpv's core lock, and the core
-// keeps it while it makes, reconfigures or destroys its video output, opens
-// or closes a decoder, or decodes a file's first frames: a call made then
-// waits.
+// files. getProperty and setProperty wait until libmpv's core thread is
+// between two of its steps, and while it changes files its steps are long:
+// it makes, reconfigures or destroys its video output, opens or closes a
+// decoder, decodes a file's first frames.
 //
 // One player per round, in this process, does what an app does: reads
 // `time-pos`, `pause`, `path` and `idle-active` on every onEvent and, in
@@ -36,7 +36,9 @@
 //
 // It runs on Linux, and on Windows (under Wine: bench/wine.js), where the
 // media come made from BENCH_MEDIA_DIR and the add-on is loaded as the
-// package loads it.
+// package loads it. BENCH_HELD_ROUNDS and BENCH_HELD_CONFIGS (names, comma
+// separated) choose how much runs; BENCH_HELD_VERBOSE=1 reports each step
+// on stderr, =calls each call before it is made.
 const os = require('node:os');
 const path = require('node:path');
 const addon = require('../../test/support/addon');
@@ -209,20 +211,20 @@ async function round(MpvPlayer, files, config) {
   };
   const progress = (name) => process.env.BENCH_HELD_VERBOSE && console.error(`held: ${name} done`);
   if (process.env.BENCH_HELD_VERBOSE === 'calls') timed.trace = true;
-  steps.attach = await step(timed, 'attach', config, attach.begin, attach.done);
-  progress('attach');
-  steps.open = await step(timed, 'open', config, load(files.first), playing(files.first, config));
-  progress('open');
-  steps.switch = await step(timed, 'switch', config, load(files.second), playing(files.second, config));
-  progress('switch');
-  steps.stop = await step(timed, 'stop', config, stop, idle);
-  progress('stop');
-  steps.reopen = await step(timed, 'reopen', config, load(files.first), playing(files.first, config));
-  progress('reopen');
-  steps.audio = await step(timed, 'audio', config, load(files.audio), playing(files.audio, config));
-  progress('audio');
-  steps.stopAudio = await step(timed, 'stopAudio', config, stop, idle);
-  progress('stopAudio');
+  // In STEPS' order: what starts each step, and what ends it.
+  const plan = {
+    attach: [attach.begin, attach.done],
+    open: [load(files.first), playing(files.first, config)],
+    switch: [load(files.second), playing(files.second, config)],
+    stop: [stop, idle],
+    reopen: [load(files.first), playing(files.first, config)],
+    audio: [load(files.audio), playing(files.audio, config)],
+    stopAudio: [stop, idle],
+  };
+  for (const name of STEPS) {
+    steps[name] = await step(timed, name, config, ...plan[name]);
+    progress(name);
+  }
   // Outputs gone before the player is dropped (what the README advises).
   const outputsLeft = () => timed.player.getProperty('current-ao') !== null || (config.options.length === 0 && timed.player.getProperty('current-vo') !== null);
   while (outputsLeft()) await sleep(5);
