@@ -5,9 +5,12 @@
 // display, runs every phase in a process of its own, prints the figures,
 // writes bench/RESULTS.md, and ends its output with one line of JSON.
 //
-//   node bench/run.js [--quick] [--no-build]
+//   node bench/run.js [--quick] [--no-build] [--only PHASE,...]
 //
 // --quick runs every phase with small counts, to check the benchmark itself.
+// --only runs the phases named (timed ones: calls, bridgeDouble, bridgeReal,
+// held, firstFrame, scale; resource ones by their names below) and prints their
+// results as JSON, writing no RESULTS.md.
 // Needs the Debian packages of scripts/install-deps.sh and the mpv player
 // (apt-get install mpv) for the JSON IPC comparison.
 const { spawn, spawnSync } = require('node:child_process');
@@ -22,11 +25,22 @@ const report = require('./lib/report');
 const root = path.resolve(__dirname, '..');
 const BUILD_DIR = path.join('build', 'bench');
 const RESULTS_FILE = path.join(__dirname, 'RESULTS.md');
+const PLAYERS_CHART_FILE = path.join(__dirname, 'players.svg');
 const NOTES_MARKER = '<!-- notes: kept when the results are written again -->';
 const PHASE_DEADLINE_MS = 9 * 60_000;
 
 function parseArguments(argv) {
-  return { quick: argv.includes('--quick'), build: !argv.includes('--no-build') };
+  const only = argv.includes('--only') ? argv[argv.indexOf('--only') + 1].split(',') : null;
+  return { quick: argv.includes('--quick'), build: !argv.includes('--no-build'), only };
+}
+
+// The plan kept to the phases named.
+function onlyPhases(plan, names) {
+  const keep = (group) => Object.fromEntries(Object.entries(group).filter(([name]) => names.includes(name)));
+  const kept = { timed: keep(plan.timed), resources: keep(plan.resources) };
+  const unknown = names.filter((name) => !(name in kept.timed) && !(name in kept.resources));
+  if (unknown.length > 0) throw new Error(`no such phase: ${unknown.join(', ')}`);
+  return kept;
 }
 
 function countsFor(quick) {
@@ -51,6 +65,8 @@ function phases(counts, quick) {
       calls: { script: 'calls.js', env: { BENCH_ROUNDS: String(counts.rounds) } },
       bridgeDouble: { script: 'bridge-double.js' },
       bridgeReal: { script: 'bridge-real.js' },
+      held: { script: 'held.js', env: { BENCH_QUICK: quick ? '1' : '0' } },
+      firstFrame: { script: 'first-frame.js', env: { BENCH_QUICK: quick ? '1' : '0' } },
       scale: { script: 'scale.js', env: { BENCH_QUICK: quick ? '1' : '0' } },
     },
     resources: {
@@ -152,7 +168,26 @@ function scaleIntroduction(scale) {
   ].join(' ');
 }
 
+function heldIntroduction(held) {
+  return [
+    `One player at a time in ${held.rounds} rounds per configuration, taken in turn, each with a ${held.host.width} × ${held.host.height} host window; the app's reads are ${held.reads.join(', ')}.`,
+    'Every call is timed; each step runs from the call that starts it until the reads see the player settled, and 200 ms more. A cell is the longest single call of the step: its median over the rounds / its maximum (the call that was longest most often).',
+    `"Pause first" sets pause=yes on a playing file ${held.pauseFirstMs} ms before the stop or loadfile, and unpauses the next file on the onEvent that finds it started.`,
+    `Load average (1, 5, 15 min) at the start of the phase: ${held.load.start.join(', ')}; at its end: ${held.load.end.join(', ')}.`,
+  ].join(' ');
+}
+
+function firstFrameIntroduction(firstFrame) {
+  const f = firstFrame;
+  return [
+    `${f.samples} later players each way, taken in turn, in one process: the add-on's (new MpvPlayer, attach, setProperty gpu-sw and ao, command loadfile) and a player of libmpv alone started by the same libmpv calls from C (bench/native/c_player.cc), with the same options, file and host window; the first frame is the first poll of the window's pixels that finds video.`,
+    `Add-on ${f.addonMs.p50} ms (p10–p90 ${f.addonMs.p10}–${f.addonMs.p90}), C ${f.cMs.p50} ms (${f.cMs.p10}–${f.cMs.p90}); the ratio of the medians is firstFrameVsC, ${f.ratioOfMedians}; the median of the ratios of pairs taken next to each other, ${f.medianPairRatio}.`,
+    `Load average at the start: ${f.load.start.join(', ')}; at the end: ${f.load.end.join(', ')}.`,
+  ].join(' ');
+}
+
 function writeResults({ machine, command, summary, results, seconds, quick }) {
+  fs.writeFileSync(PLAYERS_CHART_FILE, report.playersChart(results.scale));
   const lines = [
     '# Benchmark results',
     '',
@@ -175,6 +210,18 @@ function writeResults({ machine, command, summary, results, seconds, quick }) {
     scaleIntroduction(results.scale),
     '',
     report.markdownTable(report.SCALE_HEADER, report.scaleRows(results.scale)),
+    '',
+    `![Resident memory, proportional memory and CPU per player against 1 to ${Math.max(...Object.keys(results.scale.many.byCount).map(Number))} players at once: the add-on's players in one Node process against as many mpv programs](${path.basename(PLAYERS_CHART_FILE)})`,
+    '',
+    '## The JavaScript thread held while files open, switch and stop',
+    '',
+    heldIntroduction(results.held),
+    '',
+    report.markdownTable(report.heldHeader(results.held), report.heldRows(results.held)),
+    '',
+    '## First frame: the add-on against libmpv from C',
+    '',
+    firstFrameIntroduction(results.firstFrame),
     '',
     '## Time a call, medians',
     '',
@@ -217,12 +264,17 @@ async function main() {
     XDG_RUNTIME_DIR: runtime.dir,
     LUMERACK_TEST_BUILD: path.join(root, BUILD_DIR, 'Release'),
   };
+  const plan = phases(countsFor(options.quick), options.quick);
   let results;
   try {
-    results = await runAll(phases(countsFor(options.quick), options.quick), baseEnv);
+    results = await runAll(options.only ? onlyPhases(plan, options.only) : plan, baseEnv);
   } finally {
     display.stop();
     runtime.remove();
+  }
+  if (options.only) {
+    process.stdout.write(`${JSON.stringify(results)}\n`);
+    return;
   }
   const summary = report.summarise(results);
   const seconds = (Date.now() - started) / 1000;

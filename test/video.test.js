@@ -178,6 +178,46 @@ test('a second attach leaves the windows and the video where they were', { skip 
   player.command('stop');
 });
 
+// The README's advice for a responsive app: force-window=yes set before
+// attach keeps libmpv's video output, and its window inside ours, through
+// stop and an audio-only file, so they are not made again at every file;
+// force-window=no and then stop gives the outputs back before the player
+// goes. Set before attach, the option must survive the add-on's own.
+test('force-window=yes before attach keeps the video output through stop, and force-window=no then stop gives it back', { skip }, async () => {
+  const rect = { x: 0, y: 0, width: 120, height: 90 };
+  const hostId = x11.createHostWindow(400, 300, 0, MAGENTA);
+  const player = new MpvPlayer({ onEvent });
+  for (const [name, value] of [['gpu-sw', 'yes'], ['force-window', 'yes']]) player.setProperty(name, value);
+  assert.equal(player.attach(x11.hostHandle(hostId), rect.x, rect.y, rect.width, rect.height), true);
+  player.setProperty('ao', 'null');
+  const [child] = x11.children(hostId);
+  const libmpvWindow = () => x11.children(child).length === 1;
+  const idle = () => player.getProperty('idle-active') === 'yes';
+  await waitFor(() => player.getProperty('current-vo') === 'gpu-next', { what: 'the video output made while idle' });
+  assert.ok(libmpvWindow(), "libmpv's window inside the child before any file");
+
+  const steps = [
+    ['a video, then stop', () => player.command('loadfile', GREEN_CLIP), () => player.command('stop')],
+    ['a file without video, then stop', () => player.command('loadfile', 'av://lavfi:sine=d=60'), () => player.command('stop')],
+  ];
+  for (const [label, load, stop] of steps) {
+    load();
+    await waitFor(() => player.getProperty('time-pos') !== null, { what: `${label}: playback` });
+    assert.equal(player.getProperty('current-vo'), 'gpu-next', `${label}: the video output while it plays`);
+    stop();
+    await waitFor(idle, { what: `${label}: idle` });
+    assert.equal(player.getProperty('current-vo'), 'gpu-next', `${label}: the video output after stop`);
+    assert.ok(libmpvWindow(), `${label}: libmpv's window still inside the child`);
+  }
+
+  player.command('loadfile', GREEN_CLIP);
+  await greenOver(hostId, rect);
+  assert.equal(player.setProperty('force-window', 'no'), 0);
+  player.command('stop');
+  await waitFor(() => player.getProperty('current-vo') === null && player.getProperty('current-ao') === null, { what: 'both outputs given back' });
+  await waitFor(() => !libmpvWindow(), { what: "libmpv's window gone" });
+});
+
 test('duration and size of generated files match ffprobe', { skip }, async (t) => {
   const media = makeMedia([
     { name: 'h264.mp4', args: ['-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=25:d=2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'] },

@@ -1,7 +1,8 @@
 'use strict';
 // Turns the phases' results into the figures: the summary JSON, the table
 // printed at the end of a run, and bench/RESULTS.md.
-const { summariseScale, scaleGoalRows, scaleRows, SCALE_HEADER } = require('./scale-report');
+const { summariseScale, scaleGoalRows, scaleRows, SCALE_HEADER, playersChart } = require('./scale-report');
+const { summariseHeld, heldGoalRows, heldRows, heldHeader } = require('./held-report');
 
 const round = (value, digits = 2) => (Number.isFinite(value) ? Number(value.toFixed(digits)) : null);
 const us = (ns) => round(ns / 1000, 1);
@@ -11,7 +12,7 @@ function worst(values) {
 }
 
 // The figures the issue names, plus the ones that explain them.
-function summarise({ calls, bridgeDouble, bridgeReal, scale, resources }) {
+function summarise({ calls, bridgeDouble, bridgeReal, held, firstFrame, scale, resources }) {
   const ops = calls.operations;
   const addonRuns = [resources.calls, resources.addonPlayers];
   const allAddonRuns = [...addonRuns, resources.addonPlayersArenaMax2, resources.addonPlayersOnDouble, resources.reusedPlayer];
@@ -64,6 +65,7 @@ function summarise({ calls, bridgeDouble, bridgeReal, scale, resources }) {
     leakedFds: worst(allAddonRuns.map((run) => run.growth.fds)),
     leakedWindows: worst(allAddonRuns.map((run) => run.growth.windows)),
     ...summariseScale(scale),
+    ...summariseHeld(held, firstFrame),
   };
 }
 
@@ -74,6 +76,7 @@ function goalRows(summary, results) {
   const s = summary;
   return [
     ...scaleGoalRows(s, results.scale),
+    ...heldGoalRows(s, results.firstFrame),
     ['getProperty: JS / C loop (getPropertyVsC)', s.getPropertyVsC, '<= 1.15', yesNo(s.getPropertyVsC <= 1.15)],
     ['getProperty: sequential IPC / JS (ipcVsGetProperty)', s.ipcVsGetProperty, '>= 15', yesNo(s.ipcVsGetProperty >= 15)],
     ['getProperty: sequential IPC / C loop (the bound of the above)', s.ipcVsCGetProperty, '', ''],
@@ -180,6 +183,8 @@ function printTables(summary, results) {
     '',
     textTable(SCALE_HEADER, scaleRows(results.scale)),
     '',
+    textTable(heldHeader(results.held), heldRows(results.held)),
+    '',
     textTable(TIME_HEADER, timeRows(results.calls)),
     '',
     textTable(RESOURCE_HEADER, resourceRows(results.resources)),
@@ -190,5 +195,5 @@ function printTables(summary, results) {
 
 module.exports = {
   summarise, goalRows, timeRows, TIME_HEADER, resourceRows, RESOURCE_HEADER, plateauRows, PLATEAU_HEADER,
-  scaleRows, SCALE_HEADER, printTables, markdownTable,
+  scaleRows, SCALE_HEADER, playersChart, heldRows, heldHeader, printTables, markdownTable,
 };

@@ -2,6 +2,7 @@
 // The scale phase's figures: its keys of the summary JSON, its rows of the
 // goals table, and the side-by-side table of the add-on and the mpv program.
 const { median } = require('./stats');
+const { lineCharts } = require('./svg-chart');
 
 const round = (value, digits = 2) => (Number.isFinite(value) ? Number(value.toFixed(digits)) : null);
 const ratio = (numerator, denominator) => round(numerator / denominator);
@@ -85,4 +86,21 @@ function scaleRows(scale) {
 }
 const SCALE_HEADER = ['figure', 'add-on', 'mpv program over IPC', 'program / add-on'];
 
-module.exports = { summariseScale, scaleGoalRows, scaleRows, SCALE_HEADER };
+// Memory and CPU per player against the number of players at once, the
+// add-on's players (what they add to the Node process) against as many
+// mpv programs: the shape the table's "1 / 4 / 16" columns only hint at.
+function playersChart(scale) {
+  const counts = Object.keys(scale.many.byCount).map(Number).sort((a, b) => a - b);
+  const series = (read) => [
+    { name: "add-on's players, in one Node process", points: counts.map((n) => [n, f1(read(scale.many.byCount[n], 'addon'))]) },
+    { name: 'mpv programs over IPC, one process each', points: counts.map((n) => [n, f1(read(scale.many.byCount[n], 'program'))]) },
+  ];
+  const cpu = (e, who) => (who === 'addon' ? e.addonCores : e.programCores) * 100;
+  return lineCharts([
+    { title: 'resident memory per player', unit: 'MiB', series: series((e, who) => (who === 'addon' ? e.addonRssAddedMiB : e.programRssMiB)) },
+    { title: 'proportional memory (PSS) per player', unit: 'MiB', series: series((e, who) => (who === 'addon' ? e.addonPssAddedMiB : e.programPssMiB)) },
+    { title: 'CPU per playing player', unit: '% of a core', series: series(cpu) },
+  ], { caption: `Medians of ${scale.counts.manyRounds} rounds; an h264 720p file played into a ${scale.host.width} × ${scale.host.height} window each; written by npm run bench.` });
+}
+
+module.exports = { summariseScale, scaleGoalRows, scaleRows, SCALE_HEADER, playersChart };

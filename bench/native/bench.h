@@ -20,6 +20,8 @@ inline int64_t MonotonicNs() {
 // mpv_* loops on handles of their own, and players of libmpv alone
 // (mpv_loops.cc).
 void InitMpvLoops(Napi::Env env, Napi::Object exports);
+// A player of libmpv alone started as the add-on starts one (c_player.cc).
+void InitCPlayer(Napi::Env env, Napi::Object exports);
 // Wake-ups of the libmpv double fired from native threads (timed_wakeups.cc).
 void InitTimedWakeups(Napi::Env env, Napi::Object exports);
 // Windows below given X windows (x11_windows.cc).

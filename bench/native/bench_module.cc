@@ -6,6 +6,7 @@ namespace {
 
 Napi::Object Init(Napi::Env env, Napi::Object exports) {
   lumerack_bench::InitMpvLoops(env, exports);
+  lumerack_bench::InitCPlayer(env, exports);
   lumerack_bench::InitTimedWakeups(env, exports);
   lumerack_bench::InitX11Windows(env, exports);
   lumerack_bench::InitX11Frames(env, exports);

@@ -14,7 +14,7 @@
 //             and without the release the README recommends beforehand
 //   pause     `set pause` to onEvent, against it to the IPC reply line
 //   reads     five property reads 60 times a second on a paused player
-//   many      1, 4 and 16 players at once, each time in a fresh process:
+//   many      1, 2, 4, 8 and 16 players at once, each time in a fresh process:
 //             RSS and PSS per player, threads, CPU per playing player, the
 //             last first frame, and the teardown of them all
 //
@@ -34,7 +34,7 @@ const { HOST, hostAt, firstFrames, startAddonPlayer, releasePlayer, startMpvProg
 const QUICK = process.env.BENCH_QUICK === '1';
 const COUNTS = QUICK
   ? { first: 1, later: 2, pause: 40, readWindows: 1, readWindowMs: 500, manyRounds: 1, many: [1, 4], settleMs: 300, cpuWindowMs: 500 }
-  : { first: 5, later: 8, pause: 300, readWindows: 2, readWindowMs: 2_000, manyRounds: 3, many: [1, 4, 16], settleMs: 1_000, cpuWindowMs: 2_000 };
+  : { first: 5, later: 8, pause: 300, readWindows: 2, readWindowMs: 2_000, manyRounds: 3, many: [1, 2, 4, 8, 16], settleMs: 1_000, cpuWindowMs: 2_000 };
 const PLAY_SETTLE_MS = 200;
 const READ_PROPERTIES = ['time-pos', 'duration', 'pause', 'volume', 'percent-pos'];
 const READ_HZ = 60;

@@ -1,0 +1,90 @@
+// A player made of libmpv alone, started by the same steps the add-on's
+// attach and loadfile take, with no JavaScript in between: the bound on
+// the add-on's time to first frame. JavaScript only starts it and polls the
+// host window's pixels (x11_frames.cc), as it does for the add-on's player.
+#include <mpv/client.h>
+
+#include <clocale>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+
+namespace lumerack_bench {
+namespace {
+
+std::vector<mpv_handle*> g_players;
+
+std::vector<std::string> Strings(const Napi::Value& value) {
+  Napi::Array array = value.As<Napi::Array>();
+  std::vector<std::string> strings;
+  for (uint32_t i = 0; i < array.Length(); ++i) strings.push_back(array.Get(i).As<Napi::String>().Utf8Value());
+  return strings;
+}
+
+// startCPlayer(windowId, [[name, value], ...], media) -> index: mpv_create,
+// the host window as "wid", mpv_initialize, then the options (the add-on's
+// fixed ones, set after initialisation as attach sets them) and loadfile.
+// The events are left queued: the add-on's drain costs the JavaScript
+// thread, not libmpv.
+Napi::Value StartCPlayer(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  int64_t wid = info[0].As<Napi::Number>().Int64Value();
+  Napi::Array options = info[1].As<Napi::Array>();
+  std::string media = info[2].As<Napi::String>().Utf8Value();
+  setlocale(LC_NUMERIC, "C");
+  mpv_handle* handle = mpv_create();
+  if (handle == nullptr) {
+    Napi::Error::New(env, "mpv_create failed").ThrowAsJavaScriptException();
+    return env.Undefined();
+  }
+  mpv_set_option(handle, "wid", MPV_FORMAT_INT64, &wid);
+  if (mpv_initialize(handle) < 0) {
+    mpv_terminate_destroy(handle);
+    Napi::Error::New(env, "mpv_initialize failed").ThrowAsJavaScriptException();
+    return env.Undefined();
+  }
+  for (uint32_t i = 0; i < options.Length(); ++i) {
+    std::vector<std::string> pair = Strings(options.Get(i));
+    mpv_set_option_string(handle, pair[0].c_str(), pair[1].c_str());
+  }
+  const char* load[] = {"loadfile", media.c_str(), nullptr};
+  mpv_command_async(handle, 0, load);
+  g_players.push_back(handle);
+  return Napi::Number::New(env, static_cast<double>(g_players.size() - 1));
+}
+
+// stopCPlayer(index): stop, then wait until the video and audio outputs
+// are gone, then destroy; the same release the add-on's players get.
+Napi::Value StopCPlayer(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  uint32_t index = info[0].As<Napi::Number>().Uint32Value();
+  if (index >= g_players.size() || g_players[index] == nullptr) return Napi::Boolean::New(env, false);
+  mpv_handle* handle = g_players[index];
+  const char* stop[] = {"stop", nullptr};
+  mpv_command(handle, stop);
+  bool released = false;
+  for (int64_t deadline = MonotonicNs() + 5000000000LL; !released && MonotonicNs() < deadline;) {
+    char* vo = nullptr;
+    char* ao = nullptr;
+    bool voLeft = mpv_get_property(handle, "current-vo", MPV_FORMAT_STRING, &vo) >= 0;
+    bool aoLeft = mpv_get_property(handle, "current-ao", MPV_FORMAT_STRING, &ao) >= 0;
+    mpv_free(vo);
+    mpv_free(ao);
+    released = !voLeft && !aoLeft;
+    if (!released) mpv_wait_event(handle, 0.001);
+  }
+  mpv_terminate_destroy(handle);
+  g_players[index] = nullptr;
+  return Napi::Boolean::New(env, released);
+}
+
+}  // namespace
+
+void InitCPlayer(Napi::Env env, Napi::Object exports) {
+  exports.Set("startCPlayer", Napi::Function::New(env, StartCPlayer));
+  exports.Set("stopCPlayer", Napi::Function::New(env, StopCPlayer));
+}
+
+}  // namespace lumerack_bench

@@ -1,0 +1,87 @@
+'use strict';
+// Time to first frame through the add-on against the same steps in C on
+// libmpv alone (bench/native/c_player.cc): what a binding can at best
+// reach. Both are later players in this process (the libraries loaded and
+// the page cache warm), play the same h264 file into a host window at the
+// same place, take turns, and are timed from the first call to the first
+// poll of the window's pixels that finds video (about once a millisecond).
+// Each is released with stop before it goes.
+const { PLAYER_OPTIONS, benchNative, sleep, runPhase } = require('../lib/harness');
+const addon = require('../../test/support/addon');
+const x11 = require('../../test/support/x11');
+const { makeMedia } = require('../../test/support/playback');
+const { median, percentile } = require('../lib/stats');
+const proc = require('../lib/proc');
+const collection = require('../lib/collection');
+const { hostAt, firstFrames, startAddonPlayer, releasePlayer } = require('../lib/two-players');
+
+const QUICK = process.env.BENCH_QUICK === '1';
+const SAMPLES = Number(process.env.BENCH_FIRST_FRAME_SAMPLES ?? (QUICK ? 2 : 12));
+const PLAY_SETTLE_MS = 200;
+
+function media() {
+  const made = makeMedia([{
+    name: 'h264-720p.mp4',
+    args: ['-f', 'lavfi', '-i', 'testsrc2=s=1280x720:r=30:d=20', '-f', 'lavfi', '-i', 'sine=f=440:d=20',
+      '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest'],
+  }]);
+  return { file: made.files[0], remove: made.remove };
+}
+
+async function addonSample(MpvPlayer, bench, file) {
+  const host = hostAt(bench, 0);
+  const holder = startAddonPlayer(MpvPlayer, host, file);
+  const [shownAt] = await firstFrames(bench, [host]);
+  await sleep(PLAY_SETTLE_MS);
+  await releasePlayer(holder.player);
+  await collection.finaliserHeldNs(() => {
+    holder.player = null;
+  }, () => x11.children(host.id).length === 0);
+  bench.destroyHost(host.id);
+  return Number(shownAt - holder.start);
+}
+
+async function cSample(bench, file) {
+  const host = hostAt(bench, 0);
+  const start = process.hrtime.bigint();
+  const index = bench.startCPlayer(host.id, PLAYER_OPTIONS, file);
+  const [shownAt] = await firstFrames(bench, [host]);
+  await sleep(PLAY_SETTLE_MS);
+  if (!bench.stopCPlayer(index)) throw new Error('the C player kept its outputs after stop');
+  bench.destroyHost(host.id);
+  return Number(shownAt - start);
+}
+
+async function main() {
+  const { MpvPlayer } = addon.load();
+  const bench = benchNative();
+  const { file, remove } = media();
+  const load = { start: proc.loadAverage() };
+  const samples = { addon: [], c: [] };
+  try {
+    // The first of each: libraries and the file come in.
+    await addonSample(MpvPlayer, bench, file);
+    await cSample(bench, file);
+    for (let i = 0; i < SAMPLES; i++) {
+      if (i % 2 === 0) samples.addon.push(await addonSample(MpvPlayer, bench, file));
+      samples.c.push(await cSample(bench, file));
+      if (i % 2 === 1) samples.addon.push(await addonSample(MpvPlayer, bench, file));
+    }
+  } finally {
+    remove();
+  }
+  load.end = proc.loadAverage();
+  const ms = (values, p) => Math.round(percentile(values, p) / 1e4) / 100;
+  // Pairs taken next to each other: their ratio's median.
+  const ratios = samples.addon.map((ns, i) => ns / samples.c[i]);
+  return {
+    samples: SAMPLES,
+    addonMs: { p50: ms(samples.addon, 50), p10: ms(samples.addon, 10), p90: ms(samples.addon, 90) },
+    cMs: { p50: ms(samples.c, 50), p10: ms(samples.c, 10), p90: ms(samples.c, 90) },
+    ratioOfMedians: Math.round((median(samples.addon) / median(samples.c)) * 1000) / 1000,
+    medianPairRatio: Math.round(median(ratios) * 1000) / 1000,
+    load,
+  };
+}
+
+runPhase(main);

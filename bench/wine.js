@@ -1,0 +1,109 @@
+#!/usr/bin/env node
+'use strict';
+// npm run bench:win: the held phase (bench/phases/held.js) under Wine 10
+// with the real Windows libmpv (build/libmpv-win/libmpv-2.dll, npm run
+// build:libmpv-win), in a Windows node.exe under another name on a private
+// Xvfb, as the Windows demo runs. Prints the table of the longest calls and
+// ends with one line of JSON. A figure, not a goal: Direct3D 11 is Wine's
+// over Mesa's software OpenGL here, and decoding is FFmpeg's on the CPU.
+//
+//   node bench/wine.js [--no-build] [--rounds N]
+//
+// The Windows node.exe cannot run Linux programs, so the files are made
+// here with ffmpeg, into build/bench-win-media/.
+//
+// Only the configurations with force-window=yes run: with the add-on's
+// options alone, stop closes libmpv's video output and destroys its
+// window, and under Wine a getProperty made meanwhile waited for good
+// (libmpv's core waits for its window thread, which waits for this thread
+// to take a message sent to the add-on's child window; this thread waits
+// in getProperty for the core). See "Keeping the app responsive" in the
+// README.
+const CONFIGS = 'forceWindow,advised';
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { startXvfb } = require('../scripts/display');
+const buildWin = require('../scripts/build-win');
+const wineEnv = require('../scripts/wine-env');
+const libmpvWin = require('../scripts/libmpv-win');
+const { RESULT_PREFIX } = require('./lib/harness');
+const { mediaSpecs } = require('./phases/held');
+const report = require('./lib/report');
+
+const root = path.resolve(__dirname, '..');
+const MEDIA_DIR = path.join(root, 'build', 'bench-win-media');
+const LABEL = 'bench-held';
+
+function parseArguments(argv) {
+  const rounds = argv.includes('--rounds') ? argv[argv.indexOf('--rounds') + 1] : '4';
+  return { build: !argv.includes('--no-build'), rounds };
+}
+
+function ensureMedia() {
+  fs.mkdirSync(MEDIA_DIR, { recursive: true });
+  for (const { name, args } of mediaSpecs()) {
+    const file = path.join(MEDIA_DIR, name);
+    if (fs.existsSync(file)) continue;
+    const partial = `${file}.part${path.extname(file)}`;
+    execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', ...args, partial]);
+    fs.renameSync(partial, file);
+  }
+}
+
+// The phase's result line, from the file its stdout went to.
+function readResult() {
+  const stdout = fs.readFileSync(path.join(wineEnv.winePaths().logDir, `${LABEL}.stdout.txt`), 'utf8');
+  const line = stdout.split(/\r?\n/).find((text) => text.startsWith(RESULT_PREFIX));
+  if (!line) throw new Error('the held phase reported no result');
+  return JSON.parse(line.slice(RESULT_PREFIX.length));
+}
+
+async function main() {
+  const options = parseArguments(process.argv.slice(2));
+  if (!libmpvWin.available()) throw new Error(`${libmpvWin.layout.dll} is missing: npm run build:libmpv-win`);
+  if (options.build) buildWin.build({ tests: true });
+  ensureMedia();
+  const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
+  const display = await startXvfb({ width: 1024, height: 640 });
+  const load = { start: os.loadavg().map((value) => value.toFixed(1)) };
+  let status;
+  try {
+    status = await wineEnv.runWindowsProgram(host, ['--expose-gc', 'bench\\phases\\held.js'], {
+      display: display.display,
+      env: {
+        LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(libmpvWin.layout.dllDir),
+        LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(buildWin.layout.outputDir),
+        BENCH_MEDIA_DIR: wineEnv.toWindowsPath(MEDIA_DIR),
+        BENCH_HELD_ROUNDS: options.rounds,
+        BENCH_HELD_VERBOSE: '1',
+        BENCH_HELD_CONFIGS: CONFIGS,
+      },
+      cwd: root,
+      label: LABEL,
+    });
+  } finally {
+    display.stop();
+  }
+  load.end = os.loadavg().map((value) => value.toFixed(1));
+  if (status !== 0) return status;
+  const held = readResult();
+  const lines = [
+    '',
+    report.markdownTable(report.heldHeader(held), report.heldRows(held)),
+    '',
+    `${held.rounds} rounds; load average of this machine (1, 5, 15 min) at the start: ${load.start.join(', ')}; at the end: ${load.end.join(', ')}`,
+    JSON.stringify({ ...held, load }),
+  ];
+  process.stdout.write(`${lines.join('\n')}\n`);
+  return 0;
+}
+
+main().then(
+  (status) => process.exit(status),
+  (error) => {
+    console.error(`bench:win: ${error.message}`);
+    process.exit(1);
+  },
+);
