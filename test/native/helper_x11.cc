@@ -395,9 +395,17 @@ std::string AtomName(xcb_connection_t* c, xcb_atom_t atom) {
   return name;
 }
 
-template <typename Event>
-RecordedEvent Pointer(const char* type, const Event* e) {
-  return {type, e->event, e->child, e->event_x, e->event_y, e->detail, e->state, std::string()};
+// X11's button, motion and key events share one layout, that of a button
+// press; the name of each kind that is recorded, or nullptr.
+const char* InputEventName(uint8_t type) {
+  switch (type) {
+    case XCB_BUTTON_PRESS: return "ButtonPress";
+    case XCB_BUTTON_RELEASE: return "ButtonRelease";
+    case XCB_MOTION_NOTIFY: return "MotionNotify";
+    case XCB_KEY_PRESS: return "KeyPress";
+    case XCB_KEY_RELEASE: return "KeyRelease";
+    default: return nullptr;
+  }
 }
 
 // Keeps the input events and client messages of the connection's queue,
@@ -405,29 +413,13 @@ RecordedEvent Pointer(const char* type, const Event* e) {
 // structure notifications) so that nothing piles up.
 void TakeQueuedEvents(xcb_connection_t* c) {
   while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-    switch (event->response_type & 0x7f) {
-      case XCB_BUTTON_PRESS:
-        g_recorded.push_back(Pointer("ButtonPress", reinterpret_cast<xcb_button_press_event_t*>(event)));
-        break;
-      case XCB_BUTTON_RELEASE:
-        g_recorded.push_back(Pointer("ButtonRelease", reinterpret_cast<xcb_button_release_event_t*>(event)));
-        break;
-      case XCB_MOTION_NOTIFY:
-        g_recorded.push_back(Pointer("MotionNotify", reinterpret_cast<xcb_motion_notify_event_t*>(event)));
-        break;
-      case XCB_KEY_PRESS:
-        g_recorded.push_back(Pointer("KeyPress", reinterpret_cast<xcb_key_press_event_t*>(event)));
-        break;
-      case XCB_KEY_RELEASE:
-        g_recorded.push_back(Pointer("KeyRelease", reinterpret_cast<xcb_key_release_event_t*>(event)));
-        break;
-      case XCB_CLIENT_MESSAGE: {
-        auto* m = reinterpret_cast<xcb_client_message_event_t*>(event);
-        g_recorded.push_back({"ClientMessage", m->window, XCB_WINDOW_NONE, 0, 0, 0, 0, AtomName(c, m->type)});
-        break;
-      }
-      default:
-        break;
+    uint8_t type = event->response_type & 0x7f;
+    if (const char* name = InputEventName(type)) {
+      auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+      g_recorded.push_back({name, e->event, e->child, e->event_x, e->event_y, e->detail, e->state, std::string()});
+    } else if (type == XCB_CLIENT_MESSAGE) {
+      auto* m = reinterpret_cast<xcb_client_message_event_t*>(event);
+      g_recorded.push_back({"ClientMessage", m->window, XCB_WINDOW_NONE, 0, 0, 0, 0, AtomName(c, m->type)});
     }
     std::free(event);
   }

@@ -4,13 +4,7 @@
 #ifndef LUMERACK_MPV_TEST_INPUT_WIN32_H_
 #define LUMERACK_MPV_TEST_INPUT_WIN32_H_
 
-#ifndef NAPI_VERSION
-#define NAPI_VERSION 8
-#endif
-#ifndef NAPI_DISABLE_CPP_EXCEPTIONS
-#define NAPI_DISABLE_CPP_EXCEPTIONS
-#endif
-#include <napi.h>
+#include "helper.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -22,9 +16,6 @@ namespace lumerack_test {
 // Called by a host window's procedure for every message: keeps the mouse,
 // keyboard and focus messages.
 void RecordInputMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
-// sendInput, takeMessages, focus and focusedWindow.
-void InitInput(Napi::Env env, Napi::Object exports);
 
 }  // namespace lumerack_test
 
