@@ -127,8 +127,8 @@ test('over the video the tests\' host window gets the mouse and the keys, libmpv
   }
 });
 
-// GTK selects input on its top-level window through XInput 2, as Chromium
-// does; its own handlers report what reaches them.
+// GTK selects input on its top-level window through XInput 2, not core
+// events; its own handlers report what reaches them.
 test('over the video a GTK window\'s own handlers get clicks, a double-click, the wheel, a key and a drag', { skip }, async (t) => {
   const gtk = await gtkHost(400, 300);
   t.after(() => gtk.close());
