@@ -138,7 +138,8 @@ test('over the video a GTK window\'s own handlers get clicks, a double-click, th
   const seen = await playGestures(x11.geometry(gtk.id), RECT, () => gtk.events());
   const got = await libmpvInput();
   await stop();
-  t.diagnostic(Object.entries(seen).map(([name, events]) => `${name}: ${events.filter((e) => e.type !== 'motion').map((e) => `${e.type}${e.button ? ` ${e.button}` : ''}${e.direction ? ` ${e.direction}` : ''}${e.key ? ` ${e.key}` : ''}${e.x === undefined ? '' : ` ${e.x},${e.y}`}`).join(', ')}`).join('\n'));
+  const shown = (e) => `${e.type}${e.button ? ` ${e.button}` : ''}${e.direction ? ` ${e.direction}` : ''}${e.key ? ` ${e.key}` : ''}${e.x === undefined ? '' : ` ${e.x},${e.y}`}`;
+  for (const [name, events] of Object.entries(seen)) t.diagnostic(`the GTK window got, for the ${name}: ${events.filter((e) => e.type !== 'motion').map(shown).join(', ')}`);
 
   const kinds = (name) => seen[name].filter((e) => e.type !== 'motion').map((e) => [e.type, e.button ?? e.direction ?? e.key]);
   assert.deepEqual(kinds('click'), [['press', 1], ['release', 1]]);

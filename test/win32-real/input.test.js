@@ -29,18 +29,26 @@ const INPUT_CASE = `
     const { player } = real.startPlayer(MpvPlayer, hostId, rect, { options });
     await real.playing(player);
     await real.videoOver(hostId, rect);
-    const focused = input.focus(hostId);
+    const focused = await waitFor(() => input.focus(hostId), { what: 'the focus', deadlineMs: 5000 }).catch(() => false);
     const origin = host.geometry(hostId); // a frameless window: its client area starts there
     const at = (x, y) => ({ type: 'move', x: origin.x + rect.x + x, y: origin.y + rect.y + y });
     const gestures = JSON.parse(process.env.GESTURES);
     input.takeMessages();
     const seen = {};
-    for (const [name, steps] of Object.entries(gestures)) {
+    for (const [name, { steps, until }] of Object.entries(gestures)) {
       input.sendInput(steps.map((step) => (step.type === 'move' ? at(step.x, step.y) : step)));
-      // Longer than the double-click time, so that gestures stay apart; the
-      // message loop delivers the host's messages meanwhile.
-      await sleep(700);
-      seen[name] = input.takeMessages();
+      // Until the gesture's last message has come, then a little longer for
+      // any that follow it; each gesture starts at a point of its own, so
+      // that two clicks of different gestures never make a double-click.
+      const messages = [];
+      const arrived = () => {
+        messages.push(...input.takeMessages());
+        return messages.some((m) => m.message === until);
+      };
+      await waitFor(arrived, { what: until, deadlineMs: 5000 }).catch(() => {});
+      await sleep(100);
+      arrived();
+      seen[name] = messages;
     }
     const stillThere = await real.videoOver(hostId, rect);
     // What libmpv logged up to here: its log also records the window's
@@ -85,8 +93,8 @@ const END_OF_INPUT = 'lumerack: end of the input';
 
 test('clicks, a double-click, the wheel, a key and a drag over the video reach the host window, and libmpv gets none', (t) => {
   const logFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-input-')), 'mpv.log');
-  const steps = Object.fromEntries(Object.entries(GESTURES).map(([name, { steps: s }]) => [name, s]));
-  const result = runCase(INPUT_CASE, { env: { LOG_FILE: logFile, GESTURES: JSON.stringify(steps), END_OF_INPUT } });
+  const plan = Object.fromEntries(Object.entries(GESTURES).map(([name, { steps: s, expect }]) => [name, { steps: s, until: expect.at(-1) }]));
+  const result = runCase(INPUT_CASE, { env: { LOG_FILE: logFile, GESTURES: JSON.stringify(plan), END_OF_INPUT } });
   assert.equal(result.status, 0, childOutput(result));
   const { report } = result;
   const whole = fs.readFileSync(logFile, 'utf8');
@@ -95,7 +103,7 @@ test('clicks, a double-click, the wheel, a key and a drag over the video reach t
 
   const table = Object.entries(report.seen).map(([name, messages]) =>
     `${name}: ${messages.map((m) => `${m.message}${m.x === undefined ? '' : ` ${m.x},${m.y}`}`).join(' ')}`);
-  t.diagnostic(`what the host got:\n${table.join('\n')}`);
+  for (const line of table) t.diagnostic(`the host got, for the ${line}`);
   assert.equal(report.focused, true, 'the host had the focus before the input');
 
   for (const [name, { expect, at }] of Object.entries(GESTURES)) {
