@@ -101,6 +101,9 @@ test('over the video the tests\' host window gets the mouse and the keys, libmpv
     x11.setInputFocus(hostId);
     x11.takeEvents();
     const origin = x11.geometry(hostId);
+    // xdotool's input has reached the server when it returns, and the host's
+    // events are in the helper's queue after a round trip: only libmpv's
+    // requests to the window manager can come later.
     const moveRequests = [];
     const seen = await playGestures(origin, RECT, () => {
       const events = x11.takeEvents();
@@ -135,7 +138,10 @@ test('over the video a GTK window\'s own handlers get clicks, a double-click, th
   const { libmpvInput, stop } = await playingOver(gtk.id);
   xdotool('windowfocus', '--sync', gtk.id);
   gtk.events();
-  const seen = await playGestures(x11.geometry(gtk.id), RECT, () => gtk.events());
+  // A gesture has been reported once GTK has sent this many events of the type.
+  const LAST = { click: ['release', 1], 'double-click': ['release', 2], wheel: ['scroll', 2], key: ['key', 1], drag: ['release', 1] };
+  const arrived = (name, events) => events.filter((e) => e.type === LAST[name][0]).length >= LAST[name][1];
+  const seen = await playGestures(x11.geometry(gtk.id), RECT, () => gtk.events(), arrived);
   const got = await libmpvInput();
   await stop();
   const shown = (e) => `${e.type}${e.button ? ` ${e.button}` : ''}${e.direction ? ` ${e.direction}` : ''}${e.key ? ` ${e.key}` : ''}${e.x === undefined ? '' : ` ${e.x},${e.y}`}`;

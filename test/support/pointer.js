@@ -19,9 +19,8 @@ function plainEnvironment() {
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { env: plainEnvironment() });
 
 // The gestures, each at a point of its own in the video's coordinates (x, y
-// from the rectangle's corner), as xdotool steps. Far enough apart in time
-// that a click and the next gesture's are not taken for a double-click.
-const GESTURE_GAP_MS = 600;
+// from the rectangle's corner), as xdotool steps: far enough apart that no
+// two clicks of different gestures make a double-click.
 const GESTURES = {
   click: { at: [40, 40], steps: [['click', 1]] },
   'double-click': { at: [140, 40], steps: [['click', '--repeat', 2, '--delay', 80, 1]] },
@@ -30,15 +29,28 @@ const GESTURES = {
   drag: { at: [20, 120], steps: [['mousedown', 1], ['mousemove_relative', '--sync', 30, 5], ['mousemove_relative', '--sync', 30, 5], ['mouseup', 1]] },
 };
 
+// How long after a gesture what it caused is taken: libmpv's threads act on
+// input of their own (a request to move a window, say) a little later.
+const SETTLE_MS = 400;
+
 // Plays every gesture over `rect` of a window whose client area starts at
-// `origin` on the screen; after each, `collect(name)` takes what came.
-async function playGestures(origin, rect, collect) {
+// `origin` on the screen. After each, `take()` is called until
+// `arrived(name, events)` holds for what it returned (a receiver in another
+// process reports late), and once more SETTLE_MS later; returns the events
+// of each gesture by name.
+async function playGestures(origin, rect, take, arrived = () => true) {
   const seen = {};
   for (const [name, { at, steps }] of Object.entries(GESTURES)) {
     xdotool('mousemove', '--sync', origin.x + rect.x + at[0], origin.y + rect.y + at[1]);
     for (const step of steps) xdotool(...step);
-    await new Promise((resolve) => setTimeout(resolve, GESTURE_GAP_MS));
-    seen[name] = collect(name);
+    const events = [];
+    await waitFor(() => {
+      events.push(...take());
+      return arrived(name, events);
+    }, { what: `what the ${name} causes`, deadlineMs: 10_000 });
+    await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+    events.push(...take());
+    seen[name] = events;
   }
   return seen;
 }
