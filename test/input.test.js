@@ -161,3 +161,28 @@ test('over the video a GTK window\'s own handlers get clicks, a double-click, th
   }
   assert.deepEqual(got, [], 'libmpv\'s input got nothing');
 });
+
+// libmpv reads input-cursor each time its video output makes a window: the
+// value set with the fixed options, after libmpv's start, reaches every
+// later one, as a kept player goes from file to file.
+test('after stop and another file, clicks over the new video output reach the host as well', { skip }, async () => {
+  const hostId = x11.createHostWindow(400, 300);
+  assert.equal(x11.listenInput(hostId), true);
+  const { player, stop } = await playingOver(hostId);
+  const origin = x11.geometry(hostId);
+  for (const file of ['first', 'second', 'third']) {
+    if (file !== 'first') {
+      player.command('loadfile', CLIP);
+      await waitFor(() => Number(player.getProperty('time-pos')) > 0.2, { what: `the ${file} file playing` });
+    }
+    x11.takeEvents();
+    xdotool('mousemove', '--sync', origin.x + RECT.x + 30, origin.y + RECT.y + 30);
+    xdotool('click', 1);
+    const presses = x11.takeEvents().filter((e) => e.type === 'ButtonPress' && e.window === hostId);
+    assert.equal(presses.length, 1, `the ${file} file: the host got the click`);
+    player.command('stop');
+    await waitFor(() => player.getProperty('current-vo') === null, { what: 'the video output to close' });
+  }
+  await stop();
+  x11.destroyWindow(hostId);
+});
