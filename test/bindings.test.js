@@ -1,49 +1,21 @@
 'use strict';
-// mpv-side key bindings with the real libmpv: a binding that only sets a
-// property wakes no client, so onEvent is not called for it; one that also
-// sends a script-message does (every client gets the message), and onEvent
-// then reads what the binding wrote. libmpv 0.36 and later keep such data
-// under user-data; 0.35 has only shared-script-properties.
+// mpv-side key bindings with the real libmpv (the recipe is in
+// support/bindings.js): a binding that only sets a property wakes no client,
+// so onEvent is not called for it; one that also sends a script-message does
+// (every client gets the message), and onEvent then reads what the binding
+// wrote.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { setTimeout: sleep } = require('node:timers/promises');
 const addon = require('./support/addon');
 const x11 = require('./support/x11');
 const { waitFor } = require('./support/playback');
 const { xdotool } = require('./support/pointer');
 const { collect } = require('./support/gc');
+const { versionOf, recipeFor, WAKE, quiet } = require('./support/bindings');
 
 const { MpvPlayer } = addon.load();
 const skip = x11.displaySkip();
 test.after(() => collect());
-
-// 'mpv 0.35.1' (or 'mpv v0.40.0') to [0, 35, 1].
-function versionOf(player) {
-  const match = /(\d+)\.(\d+)\.(\d+)/.exec(player.getProperty('mpv-version') ?? '');
-  assert.ok(match, `mpv-version: ${player.getProperty('mpv-version')}`);
-  return match.slice(1).map(Number);
-}
-
-const atLeast = ([major, minor], [wantMajor, wantMinor]) => major > wantMajor || (major === wantMajor && minor >= wantMinor);
-
-// The bindings recipe, in the form that the libmpv present takes: the
-// command a binding runs to hand `value` to the app (with the message that
-// wakes it, or without), and how the app reads it back.
-function recipeFor(version) {
-  if (atLeast(version, [0, 36])) {
-    return {
-      form: 'user-data',
-      write: (value) => `no-osd set user-data/app/input ${value}`,
-      read: (player) => player.getProperty('user-data/app/input'),
-    };
-  }
-  return {
-    form: 'shared-script-properties',
-    write: (value) => `no-osd change-list shared-script-properties set input=${value}`,
-    read: (player) => /(?:^|,)input=([^,]*)/.exec(player.getProperty('shared-script-properties') ?? '')?.[1] ?? null,
-  };
-}
-const WAKE = 'script-message app';
 
 // A player attached to a host window over its whole area, idle; every
 // onEvent records what the recipe reads at that moment.
@@ -59,17 +31,10 @@ function bindingPlayer() {
   assert.equal(player.attach(x11.hostHandle(hostId), 0, 0, 320, 240), true);
   player.setProperty('ao', 'null');
   player.setProperty('gpu-sw', 'yes');
-  recipe = recipeFor(versionOf(player));
+  const version = versionOf(player.getProperty('mpv-version'));
+  assert.ok(version, `mpv-version: ${player.getProperty('mpv-version')}`);
+  recipe = recipeFor(version);
   return { player, hostId, recipe, reads };
-}
-
-// Until no onEvent has come for a while: the calls a binding causes.
-async function quiet(reads) {
-  let count = -1;
-  while (count !== reads.length) {
-    count = reads.length;
-    await sleep(300);
-  }
 }
 
 test('keypress: the binding\'s script-message wakes onEvent, which reads what the binding wrote', { skip }, async (t) => {
