@@ -109,6 +109,7 @@ test('clicks, a double-click, the wheel, a key and a drag over the video reach t
   for (const [name, { expect, at }] of Object.entries(GESTURES)) {
     const messages = report.seen[name];
     assert.ok(messages.every((m) => m.window === report.hostId), `${name}: every message went to the host window`);
+    assert.ok(!messages.some((m) => m.message === 'WM_KILLFOCUS'), `${name}: the host never lost the focus`);
     assert.ok(inOrder(messages.map((m) => m.message), expect), `${name}: ${expect.join(', ')} in ${messages.map((m) => m.message).join(', ')}`);
     for (const m of messages.filter((message) => message.x !== undefined && message.message !== 'WM_MOUSEMOVE')) {
       assert.ok(inside(report.rect, m), `${name}: ${m.message} at ${m.x},${m.y} inside the video's rectangle`);
