@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const addon = require('./support/addon');
 const x11 = require('./support/x11');
 const { waitFor } = require('./support/playback');
-const { xdotool } = require('./support/pointer');
+const { xdotool, moveTo } = require('./support/pointer');
 const { collect } = require('./support/gc');
 const { versionOf, recipeFor, WAKE, quiet } = require('./support/bindings');
 
@@ -70,7 +70,7 @@ test('a click that libmpv takes: a binding that only sets a property wakes nothi
     await quiet(reads);
     reads.length = 0;
     const origin = x11.geometry(hostId);
-    xdotool('mousemove', '--sync', origin.x + 160, origin.y + 120);
+    moveTo(origin.x + 160, origin.y + 120);
     xdotool('click', 1);
     await waitFor(() => recipe.read(player) === 'clicked', { what: 'the binding to run' });
     await quiet(reads);

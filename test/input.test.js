@@ -12,7 +12,7 @@ const path = require('node:path');
 const addon = require('./support/addon');
 const x11 = require('./support/x11');
 const { waitFor } = require('./support/playback');
-const { xdotool, playGestures, gtkHost } = require('./support/pointer');
+const { xdotool, moveTo, playGestures, gtkHost } = require('./support/pointer');
 const { collect } = require('./support/gc');
 
 const { MpvPlayer } = addon.load();
@@ -176,7 +176,7 @@ test('after stop and another file, clicks over the new video output reach the ho
       await waitFor(() => Number(player.getProperty('time-pos')) > 0.2, { what: `the ${file} file playing` });
     }
     x11.takeEvents();
-    xdotool('mousemove', '--sync', origin.x + RECT.x + 30, origin.y + RECT.y + 30);
+    moveTo(origin.x + RECT.x + 30, origin.y + RECT.y + 30);
     xdotool('click', 1);
     const presses = x11.takeEvents().filter((e) => e.type === 'ButtonPress' && e.window === hostId);
     assert.equal(presses.length, 1, `the ${file} file: the host got the click`);

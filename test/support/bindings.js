@@ -41,7 +41,7 @@ async function quiet(calls) {
   let count = -1;
   while (count !== calls.length) {
     count = calls.length;
-    await sleep(300);
+    await sleep(200);
   }
 }
 

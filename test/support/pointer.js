@@ -18,6 +18,15 @@ function plainEnvironment() {
 // One xdotool command line; `--sync` where a step must have reached the server.
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { env: plainEnvironment() });
 
+// Moves the pointer to x, y of the screen, and returns once it is there.
+// xdotool's --sync waits for the pointer to move, which it never does when
+// it is there already (xdotool then gives up after 15 s).
+function moveTo(x, y) {
+  const here = String(xdotool('getmouselocation', '--shell'));
+  if (here.includes(`X=${x}\n`) && here.includes(`Y=${y}\n`)) return;
+  xdotool('mousemove', '--sync', x, y);
+}
+
 // The gestures, each at a point of its own in the video's coordinates (x, y
 // from the rectangle's corner), as xdotool steps: far enough apart that no
 // two clicks of different gestures make a double-click.
@@ -31,7 +40,7 @@ const GESTURES = {
 
 // How long after a gesture what it caused is taken: libmpv's threads act on
 // input of their own (a request to move a window, say) a little later.
-const SETTLE_MS = 400;
+const SETTLE_MS = 250;
 
 // Plays every gesture over `rect` of a window whose client area starts at
 // `origin` on the screen. After each, `take()` is called until
@@ -41,7 +50,7 @@ const SETTLE_MS = 400;
 async function playGestures(origin, rect, take, arrived = () => true) {
   const seen = {};
   for (const [name, { at, steps }] of Object.entries(GESTURES)) {
-    xdotool('mousemove', '--sync', origin.x + rect.x + at[0], origin.y + rect.y + at[1]);
+    moveTo(origin.x + rect.x + at[0], origin.y + rect.y + at[1]);
     for (const step of steps) xdotool(...step);
     const events = [];
     await waitFor(() => {
@@ -89,4 +98,4 @@ async function gtkHost(width, height) {
   };
 }
 
-module.exports = { xdotool, GESTURES, playGestures, gtkHost };
+module.exports = { xdotool, moveTo, GESTURES, playGestures, gtkHost };
