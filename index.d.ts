@@ -54,9 +54,10 @@ export class MpvPlayer {
    * add-on's fixed options and starts event notifications. The fixed
    * options replace values set for the same names before `attach`.
    *
-   * By default libmpv's video window takes the mouse clicks over the video;
-   * `setProperty('input-cursor', 'no')` before `attach` lets them reach the
-   * host window (measured on X11).
+   * The video takes no input: clicks, the wheel and keys over it reach the
+   * host window beneath, at the host's coordinates, on Windows and Linux
+   * (there through the fixed options `input-cursor=no` and
+   * `window-dragging=no`).
    *
    * The rectangle follows the handle: `x`, `y`, `width`, `height`, in
    * that order. Fractions are truncated. Only the number of values decides

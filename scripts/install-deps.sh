@@ -10,6 +10,8 @@ packages=(
   ffmpeg                               # ffprobe, and media files made on the spot
   valgrind                             # npm run test:valgrind
   mpv                                  # npm run bench: the JSON IPC comparison
+  xdotool                              # real mouse and key input in the tests
+  python3-gi gir1.2-gtk-3.0            # a GTK window as the tests' app host
 )
 # gcc's AddressSanitizer and UBSan runtimes (npm run test:asan) come with g++.
 # Node.js 18 or newer; Debian's own only where the machine has none.

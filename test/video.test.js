@@ -115,6 +115,8 @@ test('after attach libmpv runs with the fixed options and the child as wid', { s
     'gpu-context': 'x11egl',
     'audio-spdif': 'ac3,eac3,dts,dts-hd,truehd',
     'audio-exclusive': 'yes',
+    'input-cursor': 'no',
+    'window-dragging': 'no',
     wid: String(onlyChild(hostId)),
   };
   const actual = Object.fromEntries(Object.keys(expected).map((name) => [name, player.getProperty(name)]));

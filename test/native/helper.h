@@ -22,6 +22,10 @@ void InitDouble(Napi::Env env, Napi::Object exports);
 // Linux, helper_win32.cc on Windows.
 void InitWindowing(Napi::Env env, Napi::Object exports);
 
+// Real input and what host windows got of it, on Windows: sendInput,
+// takeMessages, focus and focusedWindow (input_win32.cc).
+void InitInput(Napi::Env env, Napi::Object exports);
+
 }  // namespace lumerack_test
 
 #endif

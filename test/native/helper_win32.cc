@@ -13,6 +13,7 @@
 #ifdef _WIN32
 
 #include "helper.h"
+#include "input_win32.h"
 #include "screen_win32.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -64,8 +65,10 @@ Napi::Value WindowValue(Napi::Env env, HWND window) {
 // ---- Host windows ----
 
 // The host paints its background in the colour it was made with (kept in
-// GWLP_USERDATA as 0xRRGGBB), so a screenshot can tell it from video.
+// GWLP_USERDATA as 0xRRGGBB), so a screenshot can tell it from video, and
+// records the input it gets.
 LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  RecordInputMessage(window, message, wparam, lparam);
   if (message == WM_ERASEBKGND) {
     auto rgb = static_cast<DWORD>(GetWindowLongPtrA(window, GWLP_USERDATA));
     HBRUSH brush = CreateSolidBrush(RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff));
@@ -82,6 +85,7 @@ bool RegisterHostClass() {
   static bool registered = false;
   if (registered) return true;
   WNDCLASSA host_class = {};
+  host_class.style = CS_DBLCLKS;  // double-clicks come as WM_LBUTTONDBLCLK, as in an app's window
   host_class.lpfnWndProc = HostWindowProc;
   host_class.hInstance = GetModuleHandleA(nullptr);
   host_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -423,6 +427,7 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
       {"delayImport", DelayImport},
   };
   for (const Entry& entry : entries) exports.Set(entry.name, Napi::Function::New(env, entry.fn, entry.name));
+  InitInput(env, exports);
 }
 
 }  // namespace lumerack_test

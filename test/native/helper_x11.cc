@@ -369,14 +369,148 @@ Napi::Value Pixels(const Napi::CallbackInfo& info) {
   return result;
 }
 
-// A round trip, so everything sent before (by any client that flushed) has
-// been processed by the server. Error events of unchecked requests are
-// dropped here so they cannot pile up.
+// ---- Input ----
+
+// What the helper's windows were sent, for tests of who gets the mouse and
+// the keyboard: input on the windows that listenInput named, and client
+// messages to the root window once listenRootMessages has run.
+struct RecordedEvent {
+  std::string type;
+  xcb_window_t window;
+  xcb_window_t child;
+  int x;
+  int y;
+  uint32_t detail;  // the button or the keycode
+  uint32_t state;   // the buttons and modifiers held
+  std::string message;  // a client message's type, by name
+};
+
+std::vector<RecordedEvent> g_recorded;
+
+std::string AtomName(xcb_connection_t* c, xcb_atom_t atom) {
+  xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+  if (!reply) return std::string();
+  std::string name(xcb_get_atom_name_name(reply), static_cast<size_t>(xcb_get_atom_name_name_length(reply)));
+  std::free(reply);
+  return name;
+}
+
+// X11's button, motion and key events share one layout, that of a button
+// press; the name of each kind that is recorded, or nullptr.
+const char* InputEventName(uint8_t type) {
+  switch (type) {
+    case XCB_BUTTON_PRESS: return "ButtonPress";
+    case XCB_BUTTON_RELEASE: return "ButtonRelease";
+    case XCB_MOTION_NOTIFY: return "MotionNotify";
+    case XCB_KEY_PRESS: return "KeyPress";
+    case XCB_KEY_RELEASE: return "KeyRelease";
+    default: return nullptr;
+  }
+}
+
+// Keeps the input events and client messages of the connection's queue,
+// drops the rest (error events of unchecked requests, the root's
+// structure notifications) so that nothing piles up.
+void TakeQueuedEvents(xcb_connection_t* c) {
+  while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+    uint8_t type = event->response_type & 0x7f;
+    if (const char* name = InputEventName(type)) {
+      auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+      g_recorded.push_back({name, e->event, e->child, e->event_x, e->event_y, e->detail, e->state, std::string()});
+    } else if (type == XCB_CLIENT_MESSAGE) {
+      auto* m = reinterpret_cast<xcb_client_message_event_t*>(event);
+      g_recorded.push_back({"ClientMessage", m->window, XCB_WINDOW_NONE, 0, 0, 0, 0, AtomName(c, m->type)});
+    }
+    std::free(event);
+  }
+}
+
+// Everything sent before (by any client that flushed) has been processed by
+// the server when this returns, and what it sent the helper is recorded.
+void RoundTrip(xcb_connection_t* c) {
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  TakeQueuedEvents(c);
+}
+
+// listenInput(window): the helper's connection selects the mouse buttons,
+// pointer motion and keys on the window, as a toolkit does on its top-level
+// window. X11 lets one client only select button presses on a window, so
+// this fails on a window whose own client already does.
+Napi::Value ListenInput(const Napi::CallbackInfo& info) {
+  xcb_window_t window;
+  Display* d = WindowArg(info, 0, &window) ? Connect() : nullptr;
+  const uint32_t mask[] = {XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                           XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
+  bool listening =
+      d && Check(d->connection, xcb_change_window_attributes_checked(d->connection, window, XCB_CW_EVENT_MASK, mask));
+  return Napi::Boolean::New(info.Env(), listening);
+}
+
+// listenRootMessages(): client messages sent to the root window, as a window
+// manager gets them (a _NET_WM_MOVERESIZE asking it to move a window, say).
+// Structure notifications are the mask that many clients may select there.
+Napi::Value ListenRootMessages(const Napi::CallbackInfo& info) {
+  Display* d = Connect();
+  const uint32_t mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+  bool listening = d && Check(d->connection, xcb_change_window_attributes_checked(d->connection, d->screen->root,
+                                                                                  XCB_CW_EVENT_MASK, mask));
+  return Napi::Boolean::New(info.Env(), listening);
+}
+
+// takeEvents(): what was recorded since the last call, oldest first, after a
+// round trip, as [{ type, window, child, x, y, detail, state, message }].
+Napi::Value TakeEvents(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  Display* d = Connect();
+  if (!d) return env.Null();
+  RoundTrip(d->connection);
+  Napi::Array result = Napi::Array::New(env, g_recorded.size());
+  for (size_t i = 0; i < g_recorded.size(); i++) {
+    const RecordedEvent& e = g_recorded[i];
+    Napi::Object o = Napi::Object::New(env);
+    o.Set("type", e.type);
+    o.Set("window", e.window);
+    o.Set("child", e.child);
+    o.Set("x", e.x);
+    o.Set("y", e.y);
+    o.Set("detail", e.detail);
+    o.Set("state", e.state);
+    if (!e.message.empty()) o.Set("message", e.message);
+    result.Set(static_cast<uint32_t>(i), o);
+  }
+  g_recorded.clear();
+  return result;
+}
+
+// The window that has the keyboard focus: an id, or null for none or
+// PointerRoot.
+Napi::Value InputFocus(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  Display* d = Connect();
+  xcb_get_input_focus_reply_t* focus =
+      d ? xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr) : nullptr;
+  Napi::Value result = focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? Napi::Number::New(env, focus->focus)
+                                                                          : env.Null();
+  std::free(focus);
+  return result;
+}
+
+// setInputFocus(window): gives the window the keyboard focus, as a window
+// manager does when the user picks a window.
+Napi::Value SetInputFocus(const Napi::CallbackInfo& info) {
+  xcb_window_t window;
+  Display* d = WindowArg(info, 0, &window) ? Connect() : nullptr;
+  bool focused = d && Check(d->connection, xcb_set_input_focus_checked(d->connection, XCB_INPUT_FOCUS_PARENT, window,
+                                                                       XCB_CURRENT_TIME));
+  return Napi::Boolean::New(info.Env(), focused);
+}
+
+// A round trip (see RoundTrip). Error events of unchecked requests are
+// dropped so that they cannot pile up; recorded input is kept.
 Napi::Value Sync(const Napi::CallbackInfo& info) {
   Display* d = Connect();
   if (!d) return Napi::Boolean::New(info.Env(), false);
-  std::free(xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr));
-  while (xcb_generic_event_t* event = xcb_poll_for_event(d->connection)) std::free(event);
+  RoundTrip(d->connection);
   return Napi::Boolean::New(info.Env(), !xcb_connection_has_error(d->connection));
 }
 
@@ -400,6 +534,11 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
       {"wmClass", WmClass},
       {"pixels", Pixels},
       {"sync", Sync},
+      {"listenInput", ListenInput},
+      {"listenRootMessages", ListenRootMessages},
+      {"takeEvents", TakeEvents},
+      {"inputFocus", InputFocus},
+      {"setInputFocus", SetInputFocus},
   };
   // The connection is left open until the process ends: it is shared by
   // every instance of the helper, so no single environment may close it.

@@ -24,4 +24,16 @@ module.exports = {
   delayImport: (file, dll) => helper().delayImport(file, dll),
   // GetAncestor(GA_PARENT) as a window id; null for an invalid id.
   parentOf: (id) => helper().parentOf(id),
+  // Real input through SendInput, in one call: steps { type: 'move', x, y }
+  // (screen pixels), { type: 'down' }, { type: 'up' } (the left button),
+  // { type: 'wheel', delta }, { type: 'key', vk }. Returns the inputs taken.
+  sendInput: (steps) => helper().sendInput(steps),
+  // The mouse, keyboard and focus messages that host windows got since the
+  // last call: [{ message, window, x, y, wparam }], x and y in the window's
+  // client coordinates (mouse messages only).
+  takeMessages: () => helper().takeMessages(),
+  // Foreground and keyboard focus to a window; true when it has the focus.
+  focus: (id) => helper().focus(id),
+  // { focus, foreground }: this thread's focus window and the foreground window.
+  focusedWindow: () => helper().focusedWindow(),
 };

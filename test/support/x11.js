@@ -72,4 +72,14 @@ module.exports = {
   wmClass: (id) => helper().wmClass(id),
   pixels: (id, x, y, width, height) => helper().pixels(id, x, y, width, height),
   sync: () => helper().sync(),
+  // Input, as a toolkit gets it: listenInput selects buttons, motion and keys
+  // on a window of the helper's; listenRootMessages records client messages
+  // to the root window (what a window manager is asked); takeEvents returns
+  // what came since its last call, [{ type, window, child, x, y, detail, state, message }].
+  listenInput: (id) => helper().listenInput(id),
+  listenRootMessages: () => helper().listenRootMessages(),
+  takeEvents: () => helper().takeEvents(),
+  // The window with the keyboard focus (null for none), and giving it.
+  inputFocus: () => helper().inputFocus(),
+  setInputFocus: (id) => helper().setInputFocus(id),
 };

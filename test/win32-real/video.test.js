@@ -196,3 +196,47 @@ test('the same with force-window=yes: the video output stays, and nothing waits'
   const report = trackOffAndOn(t, { 'force-window': 'yes' });
   assert.equal(report.voWhileOff, 'gpu-next', 'the video output stayed');
 });
+
+// A paused player draws no new frame by itself: after resize, libmpv has to
+// redraw the last one into its window's new size. The rectangle must show
+// the picture again, not the add-on's child window's or the host's colour.
+// With the message loop running, as in an app: the host paints what the
+// video uncovers only when it takes its messages.
+const PAUSED_RESIZE = `
+  const { setTimeout: sleep } = require('node:timers/promises');
+  (async () => {
+    const hostId = real.hostWindow(480, 360);
+    const rects = [
+      { x: 40, y: 40, width: 240, height: 180 },
+      { x: 120, y: 60, width: 320, height: 240 },
+      { x: 20, y: 100, width: 160, height: 120 },
+    ];
+    const { player } = real.startPlayer(MpvPlayer, hostId, rects[0]);
+    await real.playing(player);
+    player.setProperty('pause', 'yes');
+    await real.videoOver(hostId, rects[0]);
+    const position = player.getProperty('time-pos');
+    const shots = [];
+    for (const rect of rects.slice(1)) {
+      player.resize(rect.x, rect.y, rect.width, rect.height);
+      const shown = await real.videoOver(hostId, rect, { deadlineMs: 5000 }).catch(() => null);
+      await sleep(200);
+      shots.push({ rect, shown: shown !== null, covered: real.coveredPercent(real.screenOf(hostId), rect) });
+    }
+    report({ position, after: player.getProperty('time-pos'), paused: player.getProperty('pause'), shots });
+    process.exit(0);
+  })();
+`;
+
+test('after resize a paused player shows its last frame again over the new rectangle', (t) => {
+  const result = runCase(PAUSED_RESIZE);
+  assert.equal(result.status, 0, childOutput(result));
+  const { report } = result;
+  t.diagnostic(JSON.stringify(report));
+  assert.equal(report.paused, 'yes');
+  assert.equal(report.after, report.position, 'still paused on the same frame');
+  report.shots.forEach(({ rect, shown, covered }) => {
+    assert.ok(shown, `the picture over ${JSON.stringify(rect)}, the host's colour around it`);
+    assert.ok(covered > 99, `video over ${covered}% of ${JSON.stringify(rect)}`);
+  });
+});
