@@ -12,7 +12,7 @@
 //
 // How the root is entered, and why:
 // - Each session is a private mount namespace (unshare) holding the mounts
-//   Wine needs inside the root: /proc (without it Wine 10 cannot load
+//   Wine needs inside the root, made by enter-root.sh: /proc (without it Wine 10 cannot load
 //   ntdll), /dev, /sys read-only (without it os.cpus() is empty), the X
 //   socket folder, this checkout and any folder the caller names, each at
 //   its own path so that Z:\ paths are the same inside and out. The mounts
