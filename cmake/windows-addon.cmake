@@ -22,8 +22,9 @@
 # object of its own; the add-on's definition wins only if it is in an object
 # file given to the linker directly (a target source), never in a static
 # library, where the linker would silently take mingw's null one. So every
-# .node compiles the hook as one of its own sources: the add-on in module.cc,
-# the test helper in a test-only source passed as HOOK_SOURCE.
+# .node compiles the hook as one of its own sources, passed as HOOK_SOURCE:
+# the add-on and its libmpv loader native/node_api_host_win32.cc, the test
+# helper a test-only one.
 
 include_guard(GLOBAL)
 

@@ -10,7 +10,8 @@ const { target, libc, resolveBinary, prebuiltTargets, isInstalledCopy } = requir
 // neither builds nor needs anything around its load.
 const ELSEWHERE = {
   // Called with the binary's path just before it loads; returns what
-  // explainLoadError is given about it.
+  // explainLoadError is given about it, or throws an Error that says why the
+  // binary must not load.
   prepareToLoad: () => ({}),
   // An Error that explains a failed load, or null to throw the original.
   explainLoadError: () => null,

@@ -3,9 +3,11 @@
 //
 //   node scripts/build-win.js [--tests] [--demo] [--config Release|Debug|RelWithDebInfo]
 //
-// Output: build/win32-x64/lumerack_mpv.node; with --tests also the test
+// Output: build/win32-x64/lumerack_mpv.node and its libmpv loader,
+// build/win32-x64/loader/lumerack_mpv_loader.node; with --tests also the test
 // helper add-on (test/test_helper.node) and the libmpv double
-// (test/double/libmpv-2.dll) under build/win32-x64/; with --demo the demo's
+// (test/double/libmpv-2.dll) and a planted libmpv-2.dll that marks its
+// loading (test/planted/libmpv-2.dll) under build/win32-x64/; with --demo the demo's
 // host window add-on (demo/demo_host_window.node).
 // CMake's own files stay in build/win32-x64-cmake.
 const { spawnSync } = require('node:child_process');
@@ -17,8 +19,10 @@ const root = path.resolve(__dirname, '..');
 const layout = {
   cmakeDir: path.join(root, 'build', 'win32-x64-cmake'),
   outputDir: path.join(root, 'build', 'win32-x64'),
+  loader: path.join(root, 'build', 'win32-x64', 'loader', 'lumerack_mpv_loader.node'),
   testOutputDir: path.join(root, 'build', 'win32-x64', 'test'),
   doubleDir: path.join(root, 'build', 'win32-x64', 'test', 'double'),
+  plantedDll: path.join(root, 'build', 'win32-x64', 'test', 'planted', 'libmpv-2.dll'),
   demoHost: path.join(root, 'build', 'win32-x64', 'demo', 'demo_host_window.node'),
   toolchain: path.join(root, 'cmake', 'mingw-w64-x86_64.cmake'),
 };
@@ -98,9 +102,14 @@ function peTables(file) {
 // A .node must export the two Node-API entry points and nothing else, and
 // must not import node.exe at load time: that would tie it to a host of that
 // name (see cmake/windows-addon.cmake).
-function checkAddonBinary(file) {
+// The libmpv loader must not import libmpv-2.dll either: loading it by its
+// full path, before anything searches for it, is its job.
+function checkAddonBinary(file, { libmpv = true } = {}) {
   const { imports, exports } = peTables(file);
   const name = path.relative(root, file);
+  if (!libmpv && imports.some((dll) => dll.toLowerCase() === 'libmpv-2.dll')) {
+    throw new Error(`${name} imports libmpv-2.dll; the libmpv loader must import Windows system DLLs only`);
+  }
   if (exports.join() !== NODE_API_ENTRY_POINTS.join()) {
     throw new Error(`${name} exports ${exports.join(', ') || 'nothing'}; expected ${NODE_API_ENTRY_POINTS.join(', ')}`);
   }
@@ -113,14 +122,14 @@ function build(options = {}) {
   const resolved = { tests: false, config: 'Release', ...options };
   configure(resolved);
   run('cmake', ['--build', layout.cmakeDir, '--parallel']);
-  const expected = [path.join(layout.outputDir, 'lumerack_mpv.node')];
+  const expected = [path.join(layout.outputDir, 'lumerack_mpv.node'), layout.loader];
   if (resolved.tests) {
-    expected.push(path.join(layout.testOutputDir, 'test_helper.node'), path.join(layout.doubleDir, 'libmpv-2.dll'));
+    expected.push(path.join(layout.testOutputDir, 'test_helper.node'), path.join(layout.doubleDir, 'libmpv-2.dll'), layout.plantedDll);
   }
   if (resolved.demo) expected.push(layout.demoHost);
   const missing = expected.filter((file) => !fs.existsSync(file));
   if (missing.length > 0) throw new Error(`the build made no ${missing.map((file) => path.relative(root, file)).join(', ')}`);
-  expected.filter((file) => file.endsWith('.node')).forEach(checkAddonBinary);
+  expected.filter((file) => file.endsWith('.node')).forEach((file) => checkAddonBinary(file, { libmpv: file !== layout.loader }));
   return layout;
 }
 

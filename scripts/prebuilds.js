@@ -4,6 +4,9 @@
 //
 //   prebuilds/linux-x64/lumerack_mpv.glibc.node   the Linux Release build, without test pieces
 //   prebuilds/win32-x64/lumerack_mpv.node         the mingw-w64 cross-build (npm run build:win)
+//   prebuilds/win32-x64/loader/lumerack_mpv_loader.node
+//                                                 its libmpv loader, in a folder of its own: node-gyp-build
+//                                                 would take a second .node beside the add-on for the add-on
 //
 // The Linux file carries node-gyp-build's libc tag: it is built against
 // glibc, and node-gyp-build passes over a glibc-tagged file on musl
@@ -25,8 +28,10 @@ const prebuildsDir = path.join(root, 'prebuilds');
 const linuxTarget = `linux-${process.arch}`;
 const linuxBuildDir = path.join(root, 'build', `prebuild-${linuxTarget}`);
 const ADDON = 'lumerack_mpv.node';
-// The names the prebuilds have in prebuilds/<target>/.
+// The names the prebuilds have in prebuilds/<target>/, and the Windows
+// libmpv loader's in prebuilds/win32-x64/.
 const PREBUILT = { linux: 'lumerack_mpv.glibc.node', win32: ADDON };
+const WINDOWS_LOADER = path.join('loader', 'lumerack_mpv_loader.node');
 
 // What the Linux add-on may link: libmpv, XCB and the C and C++ runtimes.
 // Anything more (a sanitizer runtime, libdl for the test pieces) would be a
@@ -124,10 +129,9 @@ const STRIP = { linux: 'strip', win32: 'x86_64-w64-mingw32-strip' };
 
 // Copies a binary into prebuilds/<target>/ without its symbol table and
 // debug sections (--strip-unneeded keeps what the dynamic linker uses).
-function place(file, platform, target) {
-  const dir = path.join(prebuildsDir, target);
-  fs.mkdirSync(dir, { recursive: true });
-  const placed = path.join(dir, PREBUILT[platform]);
+function place(file, platform, target, name = PREBUILT[platform]) {
+  const placed = path.join(prebuildsDir, target, name);
+  fs.mkdirSync(path.dirname(placed), { recursive: true });
   run(STRIP[platform], ['--strip-unneeded', '-o', placed, file]);
   return placed;
 }
@@ -139,7 +143,8 @@ function main() {
   const linux = buildLinux();
   checkLinuxBinary(linux);
   // build() checks the Windows binary's exports and imports itself.
-  const windows = path.join(buildWin.build({ tests: false }).outputDir, ADDON);
+  const windowsLayout = buildWin.build({ tests: false });
+  const windows = path.join(windowsLayout.outputDir, ADDON);
 
   // Only this run's binaries: none left over from an earlier one.
   fs.rmSync(prebuildsDir, { recursive: true, force: true });
@@ -147,7 +152,9 @@ function main() {
   checkLinuxBinary(placedLinux);
   const placedWindows = place(windows, 'win32', 'win32-x64');
   buildWin.checkAddonBinary(placedWindows);
-  for (const [built, placed] of [[linux, placedLinux], [windows, placedWindows]]) {
+  const placedLoader = place(windowsLayout.loader, 'win32', 'win32-x64', WINDOWS_LOADER);
+  buildWin.checkAddonBinary(placedLoader, { libmpv: false });
+  for (const [built, placed] of [[linux, placedLinux], [windows, placedWindows], [windowsLayout.loader, placedLoader]]) {
     console.log(`${path.relative(root, placed)} (${kib(placed)}; ${kib(built)} before stripping)`);
   }
 }

@@ -21,6 +21,8 @@ const installed = path.join(fixture.project, 'node_modules', 'lumerack-mpv');
 const skipX11 = !x11.available() && 'needs an X display (npm run test:package starts Xvfb)';
 const LINUX_PREBUILD = path.join('prebuilds', 'linux-x64', 'lumerack_mpv.glibc.node');
 const WINDOWS_PREBUILD = path.join('prebuilds', 'win32-x64', 'lumerack_mpv.node');
+// In a folder of its own, where node-gyp-build cannot take it for the add-on.
+const WINDOWS_LIBMPV_LOADER = path.join('prebuilds', 'win32-x64', 'loader', 'lumerack_mpv_loader.node');
 const NODE_API_ENTRY_POINTS = ['napi_register_module_v1', 'node_api_module_get_api_version_v1'];
 
 // Players keep the process alive: collect them once every test is done.
@@ -37,9 +39,9 @@ function npm(args, cwd) {
   return spawnSync('npm', args, { cwd, env, encoding: 'utf8' });
 }
 
-test('the tarball holds both prebuilds, the loader, the install step and the sources, and no build output, tests, benchmarks or libmpv', () => {
+test('the tarball holds both prebuilds, the Windows libmpv loader, the loader, the install step and the sources, and no build output, tests, benchmarks or libmpv', () => {
   const files = tarballFiles();
-  assert.deepEqual(files.filter((file) => file.startsWith('prebuilds/')), [LINUX_PREBUILD, WINDOWS_PREBUILD]);
+  assert.deepEqual(files.filter((file) => file.startsWith('prebuilds/')), [LINUX_PREBUILD, WINDOWS_PREBUILD, WINDOWS_LIBMPV_LOADER].sort());
   for (const file of ['package.json', 'lib/index.js', 'scripts/install.js', 'index.d.ts', 'CMakeLists.txt', 'native/module.cc']) {
     assert.ok(files.includes(file), file);
   }
@@ -71,21 +73,27 @@ function elfTables(file) {
 function peTables(file) {
   const dump = (flag) => execFileSync('x86_64-w64-mingw32-objdump', [flag, file], { encoding: 'utf8', maxBuffer: 64 << 20 });
   const sections = [...dump('-h').matchAll(/^\s*\d+\s+(\.\S+)/gm)].map((m) => m[1]);
-  const table = dump('-p').split('[Ordinal/Name Pointer] Table')[1] ?? '';
+  const tables = dump('-p');
+  const table = tables.split('[Ordinal/Name Pointer] Table')[1] ?? '';
   const exported = [...table.matchAll(/^\s*\[\s*\d+\]\s+(\S+)\s*$/gm)].map((m) => m[1]);
-  return { sections, exported };
+  const imported = [...tables.matchAll(/^\s*DLL Name: (.+)$/gm)].map((m) => m[1].trim().toLowerCase());
+  return { sections, exported, imported };
 }
 
-test('both prebuilds are stripped of their symbol tables and debug sections, and export the two Node-API entry points only', () => {
+test('the prebuilds are stripped of their symbol tables and debug sections, export the two Node-API entry points only and import no node.exe', () => {
   const cases = {
     Linux: { file: LINUX_PREBUILD, tables: elfTables, stripped: ['.symtab', '.strtab'] },
     Windows: { file: WINDOWS_PREBUILD, tables: peTables, stripped: [] },
+    // It loads libmpv-2.dll by its full path: it must not import it.
+    'Windows libmpv loader': { file: WINDOWS_LIBMPV_LOADER, tables: peTables, stripped: [], notImported: ['libmpv-2.dll'] },
   };
-  for (const [label, { file, tables, stripped }] of Object.entries(cases)) {
-    const { sections, exported } = tables(path.join(installed, file));
+  for (const [label, { file, tables, stripped, notImported = [] }] of Object.entries(cases)) {
+    const { sections, exported, imported = [] } = tables(path.join(installed, file));
     assert.ok(sections.length > 3, `${label}: sections read (${sections.join(' ')})`);
     assert.deepEqual(sections.filter((name) => name.startsWith('.debug') || stripped.includes(name)), [], `${label}: ${sections.join(' ')}`);
     assert.deepEqual(exported.sort(), NODE_API_ENTRY_POINTS, label);
+    // Node-API comes through the delay-import library, never node.exe's import table.
+    assert.deepEqual(imported.filter((dll) => dll === 'node.exe' || notImported.includes(dll)), [], `${label}: imports ${imported}`);
   }
 });
 

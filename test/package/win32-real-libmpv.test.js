@@ -5,8 +5,9 @@
 // test:package made on the Linux side (the fixture's windows.clip).
 //
 // The case is a process of its own, started from a copy of the host in a
-// folder of its own with the DLL beside it, in the project's folder, which
-// holds no DLL.
+// folder of its own with the DLL beside it, in a current folder that holds
+// a planted libmpv-2.dll of the tests' own (test/support/planting.js), which
+// must not load.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
@@ -21,6 +22,7 @@ const project = fixture.windows.project;
 const addonDir = path.join(project, 'node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64');
 const HOST = path.basename(process.execPath);
 const SUPPORT = path.join(__dirname, '..', 'support');
+const { plantedDll, MARKER } = require('../support/planting');
 const HOST_COLOUR = 0xff00ff;
 
 // The project's own code: a host window, a player attached to it, the clip
@@ -29,7 +31,7 @@ const HOST_COLOUR = 0xff00ff;
 // own options stay as they are. It reports what it saw once time-pos has
 // moved on a second from its first reading, or once it gives up.
 const PLAY = `
-  const { MpvPlayer } = require('lumerack-mpv');
+  const { MpvPlayer } = require(process.env.PACKAGE);
   const { waitFor, attachedPlayer } = require(process.env.SUPPORT + '/playback');
   const win32 = require(process.env.SUPPORT + '/win32');
   const x11 = require(process.env.SUPPORT + '/x11');
@@ -80,12 +82,17 @@ function hostFolderWithRealLibmpv() {
   return dir;
 }
 
-test('the installed prebuild plays a clip with a real libmpv-2.dll beside the host executable only', { skip }, (t) => {
+test('the installed prebuild plays a clip with a real libmpv-2.dll beside the host executable, another in the current folder', { skip }, (t) => {
   const hostDir = hostFolderWithRealLibmpv();
   const clip = fixture.windows.clip;
-  const env = { ...process.env, SUPPORT, CLIP: clip };
+  const plantedDir = path.join(fixture.windows.scratch, 'wine', 'planted-beside-real-libmpv');
+  fs.rmSync(plantedDir, { recursive: true, force: true });
+  fs.mkdirSync(plantedDir, { recursive: true });
+  fs.copyFileSync(plantedDll(), path.join(plantedDir, 'libmpv-2.dll'));
+  const env = { ...process.env, SUPPORT, CLIP: clip, PACKAGE: path.join(project, 'node_modules', 'lumerack-mpv') };
   delete env.LUMERACK_MPV_LIBMPV_DIR;
-  const result = spawnSync(path.join(hostDir, HOST), ['-e', PLAY], { cwd: project, env, encoding: 'utf8', timeout: 150_000 });
+  const result = spawnSync(path.join(hostDir, HOST), ['-e', PLAY], { cwd: plantedDir, env, encoding: 'utf8', timeout: 150_000 });
+  assert.equal(fs.existsSync(path.join(plantedDir, MARKER)), false, 'the planted libmpv-2.dll in the current folder was loaded');
   assert.equal(result.status, 0, `child failed (${result.status}, ${result.signal}):\n${result.stdout}\n${result.stderr}`);
   const report = JSON.parse(result.stdout.trim().split('\n').pop());
   assert.equal(report.error, undefined, `${report.error}\n${result.stderr}`);

@@ -14,6 +14,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { testBinaries } = require('../support/x11');
+const { checkPlantingCases } = require('../support/planting');
 
 const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
 const project = fixture.windows.project;
@@ -110,6 +111,24 @@ test('the installed prebuild loads with libmpv-2.dll beside the host executable,
   }
 });
 
+// The same cases as the build's (test/win32/planting.test.js), through the
+// installed package: the planted DLL in the current folder is never loaded.
+test('the installed package loads the app\'s libmpv-2.dll by its full path, never one in the current folder', () => {
+  const packageFor = ({ libmpvBesideAddon }) => {
+    if (!libmpvBesideAddon) return { root: path.join(project, 'node_modules', 'lumerack-mpv'), addonDir };
+    // A copy of the installed package, with the DLL beside its add-on.
+    const modules = path.join(folder('package-with-libmpv'), 'node_modules');
+    const installedModules = path.join(project, 'node_modules');
+    for (const name of ['lumerack-mpv', 'node-gyp-build']) {
+      fs.cpSync(path.join(installedModules, name), path.join(modules, name), { recursive: true });
+    }
+    const copiedAddonDir = path.join(modules, 'lumerack-mpv', 'prebuilds', 'win32-x64');
+    fs.copyFileSync(testBinaries().double, path.join(copiedAddonDir, 'libmpv-2.dll'));
+    return { root: path.join(modules, 'lumerack-mpv'), addonDir: copiedAddonDir };
+  };
+  checkPlantingCases({ hostsDir: path.join(fixture.windows.scratch, 'wine', 'planting-hosts'), folder, packageFor });
+});
+
 test('with libmpv-2.dll nowhere, the error names it, the folders looked in, and where to get it and put it', () => {
   const hostDir = hostFolder('host-alone', { withLibmpv: false });
   const libmpvDir = libmpvFolder('empty', { withLibmpv: false });
@@ -119,11 +138,12 @@ test('with libmpv-2.dll nowhere, the error names it, the folders looked in, and 
     `  ${libmpvDir} (LUMERACK_MPV_LIBMPV_DIR)`,
     `  ${hostDir} (the folder of ${HOST})`,
     `  ${addonDir} (the add-on's own folder)`,
-    '  and the Windows system folders, the current folder and the folders on PATH.',
+    '  and the folders on PATH given by a full path.',
     'Get libmpv-2.dll from a libmpv build for Windows x64 (the "mpv-dev-x86_64" archives of mpv\'s Windows builds hold it) ' +
       `and put it beside ${HOST} (in ${hostDir}), or in a folder that LUMERACK_MPV_LIBMPV_DIR names.`,
   ].join('\n'));
-  assert.equal(report.cause.code, 'ERR_DLOPEN_FAILED', 'the original error is the cause');
+  // The add-on was never loaded, so there is no system error to carry.
+  assert.equal(report.cause, undefined);
   assert.deepEqual(report.changed, ['PATH']);
 });
 
@@ -136,11 +156,12 @@ test('run from an executable inside node_modules (electron . while developing), 
     'which the next install replaces. (A packaged app finds it beside its executable.)');
 });
 
-test('a libmpv-2.dll that is there but does not load keeps Windows\' own error', (t) => {
+test('a libmpv-2.dll that is there but does not load keeps Windows\' own error, with its path', (t) => {
   const hostDir = hostFolder('host-with-broken-libmpv', { withLibmpv: false });
   fs.writeFileSync(path.join(hostDir, 'libmpv-2.dll'), 'not a DLL\n'.repeat(100));
   const report = runFrom(hostDir);
   assert.ok(report.error && !report.error.startsWith('lumerack-mpv'), `the original error: ${report.error}`);
+  assert.ok(report.error.includes(path.join(hostDir, 'libmpv-2.dll')) && !report.error.includes('%1'), `the DLL's path: ${report.error}`);
   assert.equal(report.cause, undefined);
   t.diagnostic(`Windows' own error: ${report.error}`);
 });
@@ -173,10 +194,9 @@ test('a copy of the package with no Windows binary says that it is cross-compile
 // shows the files of the archive as if they were on disk, though Windows can
 // load no DLL from it. Here a folder named app.asar stands in for the
 // archive as Electron's fs shows it: the loader must go by the path.
-test('in a packaged app, the error names the folder Windows searched for the add-on, and a libmpv-2.dll inside app.asar never counts', () => {
-  const { explainLoadError } = require(path.join(project, 'node_modules', 'lumerack-mpv', 'lib', 'load_win32.js'));
+test('in a packaged app, the error names the add-on\'s folder as Windows sees it, and a libmpv-2.dll inside app.asar never counts', () => {
+  const { findLibmpv, missingLibmpvError } = require(path.join(project, 'node_modules', 'lumerack-mpv', 'lib', 'load_win32.js'));
   const ADDON_PATH = ['node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64'];
-  const dlopenFailed = Object.assign(new Error('The specified module could not be found.'), { code: 'ERR_DLOPEN_FAILED' });
   const unpackedLine = (resources) =>
     `  ${path.join(resources, 'app.asar.unpacked', ...ADDON_PATH)} (the add-on's own folder, unpacked from app.asar)`;
   const cases = {
@@ -210,19 +230,20 @@ test('in a packaged app, the error names the folder Windows searched for the add
     if (dll) fs.copyFileSync(testBinaries().double, path.join({ addon: addonDir, unpacked: unpackedDir, libmpvDir }[dll], 'libmpv-2.dll'));
 
     const folders = [{ dir: libmpvDir, why: 'LUMERACK_MPV_LIBMPV_DIR' }, { dir: hostDir, why: 'the folder of electron.exe' }];
-    const explained = explainLoadError(dlopenFailed, path.join(addonDir, 'lumerack_mpv.node'), { folders });
+    const addonFile = path.join(addonDir, 'lumerack_mpv.node');
+    const found = findLibmpv(addonFile, { folders });
     if (addonLine === null) {
-      assert.equal(explained, null, `${label}: a DLL Windows can load is there, so the original error stands`);
+      assert.ok(same(found ?? '', path.join({ addon: addonDir, unpacked: unpackedDir }[dll], 'libmpv-2.dll')), `${label}: found ${found}`);
       continue;
     }
-    assert.ok(explained, `${label}: explained`);
+    assert.equal(found, null, `${label}: nothing Windows can load`);
+    const explained = missingLibmpvError(addonFile, { folders });
     const packed = libmpvDirIn ? '; inside an archive, where Windows cannot load a DLL from' : '';
     assert.deepEqual(explained.message.split('\n').slice(1, -1), [
       `  ${libmpvDir} (LUMERACK_MPV_LIBMPV_DIR${packed})`,
       `  ${hostDir} (the folder of electron.exe)`,
       addonLine(resources),
-      '  and the Windows system folders, the current folder and the folders on PATH.',
+      '  and the folders on PATH given by a full path.',
     ], label);
-    assert.equal(explained.cause, dlopenFailed, label);
   }
 });

@@ -15,11 +15,12 @@ const x11 = require('./x11');
 const { waitFor } = require('./playback');
 const { runChild } = require('./child');
 
-// The package's own loader puts LUMERACK_MPV_LIBMPV_DIR, then the host
-// executable's folder, in front of the DLL search; the tests load the
-// build's .node file the same way.
+// The package's own loader takes libmpv-2.dll from LUMERACK_MPV_LIBMPV_DIR
+// or the host executable's folder and loads it by its full path, through
+// the libmpv loader beside the add-on; the tests load the build's .node file
+// the same way.
 function loadAddon() {
-  require('../../lib/load_win32').prepareToLoad();
+  require('../../lib/load_win32').prepareToLoad(addon.addonPath());
   return addon.load();
 }
 

@@ -4,7 +4,8 @@
 // installed copy (under node_modules, as npm puts it) or a checkout. A test
 // gives it the prebuilds it needs: a file to copy, or text that stands in
 // for a binary that is not one, under the add-on's name unless it names
-// another (a libc-tagged one, say).
+// another (a libc-tagged one, say, or a file in a folder of the target's);
+// a list of them for several files.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -22,13 +23,17 @@ function scratchPackage(t, { installed = true, prebuilds = {} } = {}) {
   fs.cpSync(path.join(repo, 'lib'), path.join(root, 'lib'), { recursive: true });
   fs.copyFileSync(path.join(repo, 'package.json'), path.join(root, 'package.json'));
   fs.copyFileSync(path.join(repo, 'scripts', 'install.js'), path.join(root, 'scripts', 'install.js'));
-  fs.symlinkSync(path.join(repo, 'node_modules', 'node-gyp-build'), path.join(modules, 'node-gyp-build'), 'dir');
-  for (const [target, binary] of Object.entries(prebuilds)) {
-    const dir = path.join(root, 'prebuilds', target);
-    fs.mkdirSync(dir, { recursive: true });
-    const file = path.join(dir, binary.name ?? ADDON);
-    if (binary.copyOf) fs.copyFileSync(binary.copyOf, file);
-    else fs.writeFileSync(file, binary.text);
+  // Under Wine a symbolic link made here does not resolve: a copy there.
+  const nodeGypBuild = [path.join(repo, 'node_modules', 'node-gyp-build'), path.join(modules, 'node-gyp-build')];
+  if (process.platform === 'win32') fs.cpSync(...nodeGypBuild, { recursive: true });
+  else fs.symlinkSync(...nodeGypBuild, 'dir');
+  for (const [target, binaries] of Object.entries(prebuilds)) {
+    for (const binary of [binaries].flat()) {
+      const file = path.join(root, 'prebuilds', target, binary.name ?? ADDON);
+      fs.mkdirSync(path.dirname(file), { recursive: true });
+      if (binary.copyOf) fs.copyFileSync(binary.copyOf, file);
+      else fs.writeFileSync(file, binary.text);
+    }
   }
   return root;
 }

@@ -1,0 +1,31 @@
+/* A libmpv-2.dll that no one meant to load: the tests drop it in the current
+ * folder of a process, where Windows' ordinary DLL search would find it.
+ * Loading it is the fault, so its DllMain leaves a mark where the test can
+ * see it: a line appended to planted-loaded.txt beside the DLL, with the
+ * process's id and its executable. It exports none of libmpv's functions,
+ * so whatever binds to it fails after its DllMain has run. */
+#include <windows.h>
+
+#include <stdio.h>
+#include <wchar.h>
+
+static void MarkLoaded(HINSTANCE self) {
+  wchar_t marker[MAX_PATH + 32];
+  DWORD length = GetModuleFileNameW(self, marker, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  wchar_t* slash = wcsrchr(marker, L'\\');
+  if (!slash) return;
+  wcscpy(slash + 1, L"planted-loaded.txt");
+  wchar_t executable[MAX_PATH] = L"";
+  GetModuleFileNameW(NULL, executable, MAX_PATH);
+  FILE* file = _wfopen(marker, L"a");
+  if (!file) return;
+  fwprintf(file, L"loaded by process %lu, %ls\n", GetCurrentProcessId(), executable);
+  fclose(file);
+}
+
+BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved) {
+  (void)reserved;
+  if (reason == DLL_PROCESS_ATTACH) MarkLoaded(self);
+  return TRUE;
+}
