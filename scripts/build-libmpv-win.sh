@@ -5,11 +5,14 @@
 #   build/libmpv-win/libmpv-2.dll   the library
 #   build/libmpv-win/versions.txt   each component's Debian version and flags
 #
-# Sources come only from Debian's archive, through a private apt folder (the
-# system's apt configuration is never read or changed); the tools are Debian's
-# too (trixie's meson, unpacked privately: mpv 0.40 needs meson >= 1.3).
-# The result is cached outside the clone, keyed by this file's content, so a
-# second run only copies it; downloads are cached by the pinned versions.
+# It builds inside a Debian trixie root of its own (scripts/libmpv-win-root.js:
+# mingw-w64 12, meson, cmake and the rest, all trixie's), entered like the
+# Wine root (scripts/enter-root.sh), so that it needs nothing from the machine
+# but node, mmdebstrap and zstd, and root. Sources come only from Debian's
+# archive, through a private apt folder (the root's own apt configuration is
+# never read or changed). The result is cached outside the clone, keyed by
+# this file's content and the root's package list, so a second run only
+# copies it; downloads are cached by the pinned versions.
 set -euo pipefail
 
 # ---- Pinned versions: Debian source package, version, suite ----------------
@@ -31,16 +34,17 @@ SOURCES=(
   "spirv-headers  1.6.1+1.4.309.0-1              trixie"
   "spirv-cross    2021.01.15+1.3.239.0-1         bookworm"
   "vulkan-loader  1.4.309.0-1                    trixie"
-  "mingw-w64      12.0.0-5                       trixie"
 )
-MESON_DEB="meson=1.7.0-1"   # binary package, trixie
 HOST=x86_64-w64-mingw32
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build/libmpv-win"
 cache_root="${LUMERACK_MPV_CACHE:-$HOME/.cache/lumerack-mpv}"
 patches="$root/scripts/libmpv-win"   # <step>-*.patch, applied to that step's source
-script_key="$(cat "$0" "$patches"/*.patch | sha256sum | cut -c1-16)"
+# The build root's key (its package list) is part of the result's key; inside
+# the root it comes in the environment, as node is not there.
+build_root_key="${LUMERACK_LIBMPV_BUILD_ROOT:-$(node "$root/scripts/libmpv-win-root.js" --key)}"
+script_key="$({ cat "$0" "$patches"/*.patch; echo "$build_root_key"; } | sha256sum | cut -c1-16)"
 cache="$cache_root/libmpv-win-$script_key"
 work="$cache_root/libmpv-win-work"
 P="$work/prefix"            # the one static prefix every component installs into
@@ -77,11 +81,13 @@ check_dll() {
   say "$(basename "$dll"): $(du -h "$dll" | cut -f1), $n mpv_* exports, imports: $(dll_imports "$dll" | sort -f | tr '\n' ' ')"
 }
 
+# The DLL was checked when it was built; again here where the machine has
+# mingw-w64's objdump (scripts/install-win-deps.sh installs it).
 restore_from_cache() {
   [ -f "$cache/libmpv-2.dll" ] && [ -f "$cache/versions.txt" ] || return 1
   mkdir -p "$out"
   cp "$cache/libmpv-2.dll" "$cache/versions.txt" "$out/"
-  check_dll "$out/libmpv-2.dll"
+  if command -v "$HOST-objdump" >/dev/null; then check_dll "$out/libmpv-2.dll"; fi
   say "restored from $cache in $((SECONDS - started)) s"
 }
 
@@ -135,7 +141,7 @@ fetch_sources() {
     read -r name version suite <<<"$line"
     wanted+=("$name=$version")
   done
-  mkdir -p "$downloads/src" "$downloads/tools"
+  mkdir -p "$downloads/src"
   (cd "$downloads/src" && apt-get "${apt_opts[@]}" source --download-only "${wanted[@]}") \
     >"$downloads/src.log" 2>&1 || true
   for line in "${SOURCES[@]}"; do
@@ -147,8 +153,6 @@ fetch_sources() {
     say "no upstream tarball from Debian's archive for:$missing"
     return 1
   fi
-  (cd "$downloads/tools" && apt-get "${apt_opts[@]}" download "$MESON_DEB") >"$downloads/tools.log" 2>&1 ||
-    { cat "$downloads/tools.log"; return 1; }
   touch "$downloads/.complete"
 }
 
@@ -182,34 +186,35 @@ apply_patches() {  # step dir
   return 0
 }
 
-# ---- Toolchain -----------------------------------------------------------------
-# What scripts/install-win-deps.sh installs; said up front rather than as a
-# failure half way through.
-check_build_tools() {
+# ---- The build root --------------------------------------------------------------
+# What the machine needs (scripts/install-win-deps.sh installs it); said up
+# front rather than as a failure half way through.
+check_host_tools() {
   local tool missing=""
-  for tool in "$HOST-gcc-posix" "$HOST-g++-posix" "$HOST-objdump" "$HOST-strip" cmake ninja nasm \
-    pkg-config make patch dpkg apt-get; do
+  for tool in node mmdebstrap zstd unshare chroot flock; do
     command -v "$tool" >/dev/null || missing+=" $tool"
   done
-  /usr/bin/python3 -c 'import glad, jinja2' 2>/dev/null || missing+=" python3-glad/python3-jinja2"
   [ -z "$missing" ] || { say "missing:$missing (bash scripts/install-win-deps.sh)"; return 1; }
+  [ "$(id -u)" -eq 0 ] || { say "the build root needs root: mmdebstrap, mount and chroot (run as root, e.g. with sudo -E)"; return 1; }
 }
 
+# Runs this script again inside the build root (made or unpacked first), in a
+# mount namespace of its own holding the checkout and the cache, with only
+# the environment the build needs: nothing from the machine's PATH or Python.
+build_in_root() {
+  local build_root
+  build_root="$(node "$root/scripts/libmpv-win-root.js" | cut -d' ' -f1)"
+  unshare --mount --propagation private -- \
+    sh "$root/scripts/enter-root.sh" "$build_root" "$root" "$cache_root" -- \
+    /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    LUMERACK_MPV_CACHE="$cache_root" LUMERACK_LIBMPV_BUILD_ROOT="$build_root_key" \
+    bash "$root/scripts/build-libmpv-win.sh" --in-root
+}
+
+# ---- Toolchain (inside the root) ----------------------------------------------------
 tools="$work/tools"
 setup_tools() {
-  rm -rf "$tools" && mkdir -p "$tools/bin"
-  dpkg -x "$downloads"/tools/meson_*.deb "$tools/meson"
-  # Meson and the generators it runs (libplacebo's, mpv's) need the system's
-  # Python: it has Debian's python3-glad and python3-jinja2, which another
-  # python3 earlier on PATH (pyenv, a venv) does not.
-  ln -s /usr/bin/python3 "$tools/bin/python3"
-  ln -s /usr/bin/python3 "$tools/bin/python"
-  cat >"$tools/bin/meson" <<EOF
-#!/bin/sh
-PYTHONPATH="$tools/meson/usr/lib/python3/dist-packages" exec /usr/bin/python3 "$tools/meson/usr/bin/meson" "\$@"
-EOF
-  chmod +x "$tools/bin/meson"
-
+  rm -rf "$tools" && mkdir -p "$tools"
   cat >"$tools/cross.meson" <<EOF
 [binaries]
 c = '$HOST-gcc-posix'
@@ -217,6 +222,7 @@ cpp = '$HOST-g++-posix'
 ar = '$HOST-ar'
 strip = '$HOST-strip'
 windres = '$HOST-windres'
+dlltool = '$HOST-dlltool'
 pkg-config = 'pkg-config'
 nasm = 'nasm'
 
@@ -252,9 +258,7 @@ EOF
 }
 
 cross_env() {
-  export PATH="$tools/bin:$PATH"
   export PKG_CONFIG_LIBDIR="$P/lib/pkgconfig" PKG_CONFIG_PATH=""
-  unset PYTHONPATH PYTHONHOME VIRTUAL_ENV
 }
 
 # The libraries are built -O2 (-O3 costs compile time and buys nothing a
@@ -281,18 +285,13 @@ cmake_build() {  # source-dir build-dir cmake-options...
 # ---- Components, in build order ------------------------------------------------
 # Each flags array is written to versions.txt as it stands.
 
-# Headers newer than bookworm's mingw-w64 10: Vulkan's (libplacebo includes
-# vulkan.h even with Vulkan off), and from mingw-w64 12 the DXGI debug
-# interface (IDXGIInfoQueue) and the G24 colour spaces that D3D11 code uses.
-headers_flags=(vulkan-loader:vulkan-headers/include mingw-w64:dxgidebug.h,dxgicommon.h)
+# Vulkan's headers: libplacebo includes vulkan.h even with Vulkan off, and
+# mingw-w64 has none.
+headers_flags=(vulkan-loader:vulkan-headers/include)
 build_headers() {
   unpack vulkan-loader "$1/vulkan-loader"
   mkdir -p "$P/include"
   cp -r "$1/vulkan-loader/vulkan-headers/include/." "$P/include/"
-  mkdir -p "$1/mingw-w64"
-  tar xf "$(orig_tarball mingw-w64 "$(version_of mingw-w64)")" -C "$1/mingw-w64" --strip-components=1 \
-    --wildcards '*/mingw-w64-headers/include/dxgidebug.h' '*/mingw-w64-headers/include/dxgicommon.h'
-  cp "$1"/mingw-w64/mingw-w64-headers/include/dxgi{debug,common}.h "$P/include/"
 }
 
 fribidi_flags=(-Ddocs=false -Dbin=false -Dtests=false)
@@ -446,9 +445,7 @@ build_libplacebo() {
   meson_build "$1/src" "$1/build" "${libplacebo_flags[@]}"
 }
 
-# bookworm's mingw-w64 10 lacks CREATE_WAITABLE_TIMER_HIGH_RESOLUTION; mpv
-# retries without the flag where Windows does not know it. libplacebo 7 holds
-# C++ its .pc does not name, and everything links statically (prefer_static,
+# libplacebo 7 holds C++ its .pc does not name, and everything links statically (prefer_static,
 # else libatomic-1.dll) so the DLL needs nothing beside it.
 mpv_link_args="-L$P/lib -static -static-libgcc -static-libstdc++ -lstdc++"
 mpv_flags=(-Ddefault_library=shared -Dprefer_static=true -Dauto_features=disabled
@@ -457,7 +454,7 @@ mpv_flags=(-Ddefault_library=shared -Dprefer_static=true -Dauto_features=disable
   -Dgl=enabled -Dgl-win32=enabled -Dd3d11=enabled -Dshaderc=enabled -Dspirv-cross=enabled
   -Dd3d-hwaccel=enabled -Dvector=enabled -Dmanpage-build=disabled -Dhtml-build=disabled
   -Dpdf-build=disabled
-  "-Dc_args=-I$P/include -DCREATE_WAITABLE_TIMER_HIGH_RESOLUTION=0x2"
+  "-Dc_args=-I$P/include"
   "-Dcpp_args=-I$P/include"
   "-Dc_link_args=$mpv_link_args" "-Dcpp_link_args=$mpv_link_args")
 build_mpv() {
@@ -475,7 +472,7 @@ STEPS=(headers shaderc ffmpeg spirv_cross fribidi freetype harfbuzz libass lua l
 max_parallel=3
 step_package() {  # step -> the Debian source package(s) it builds
   case "$1" in
-    headers) echo "vulkan-loader mingw-w64" ;;
+    headers) echo vulkan-loader ;;
     lua) echo lua5.2 ;;
     spirv_cross) echo spirv-cross ;;
     shaderc) echo "shaderc glslang spirv-tools spirv-headers" ;;
@@ -518,7 +515,7 @@ cpu_seconds() {  # step -> CPU seconds its build took (user + system, its childr
 run_steps() {
   local toolchain step dep ready pid rc running=0 failed=""
   local -A state pid_step started_at
-  toolchain="$({ declare -p meson_release; declare -f setup_tools cross_env meson_build cmake_build unpack apply_patches; cat "$tools/cross.meson" "$tools/cross.cmake"; } | sha256sum | cut -c1-32)"
+  toolchain="$({ echo "$LUMERACK_LIBMPV_BUILD_ROOT"; declare -p meson_release; declare -f setup_tools cross_env meson_build cmake_build unpack apply_patches; cat "$tools/cross.meson" "$tools/cross.cmake"; } | sha256sum | cut -c1-32)"
   mkdir -p "$P/.stamps" "$work/logs"
   for step in "${STEPS[@]}"; do
     step_hashes[$step]="$(step_hash "$toolchain" "$step")"
@@ -571,7 +568,10 @@ write_versions() {
   local step pkg
   {
     echo "libmpv-2.dll for Windows x64, cross-built with $("$HOST-gcc-posix" --version | head -1)"
-    echo "meson: ${MESON_DEB#meson=} (trixie, binary); everything -O2 unless said below"
+    echo "in a Debian trixie root (scripts/libmpv-win-root.js, key $LUMERACK_LIBMPV_BUILD_ROOT):" \
+      "mingw-w64 $(dpkg-query -W -f '${Version}' mingw-w64-x86-64-dev), meson $(meson --version)," \
+      "cmake $(cmake --version | sed -n '1s/.* //p'), ninja $(ninja --version), nasm $(nasm -v | cut -d' ' -f3)"
+    echo "everything -O2 unless said below; the source edits that remain are listed as source:"
     echo
     for step in "${STEPS[@]}"; do
       for pkg in $(step_package "$step"); do
@@ -593,24 +593,33 @@ prune_old_results() {
     -exec rm -rf {} +
 }
 
-main() {
-  # One build at a time per cache: they share the work folder.
-  mkdir -p "$cache_root"
-  exec 9>"$cache_root/libmpv-win.lock"
-  flock 9
-  if restore_from_cache; then return 0; fi
-  say "building into $work (cache key $script_key, $jobs jobs)"
+# Downloads are keyed by the pins and by how they are fetched and laid out.
+downloads="$cache_root/libmpv-win-sources-$({ printf '%s\n' "${SOURCES[@]}"
+  declare -f write_apt_sources fetch_sources orig_tarball; } | sha256sum | cut -c1-16)"
+
+# Inside the build root: the sources, the steps, the checks; the DLL and its
+# versions.txt are left in the work folder.
+build_inside_root() {
   local t0=$SECONDS
-  check_build_tools
-  # Downloads are keyed by the pins and by how they are fetched and laid out.
-  downloads="$cache_root/libmpv-win-sources-$({ printf '%s\n' "${SOURCES[@]}" "$MESON_DEB"
-    declare -f write_apt_sources fetch_sources orig_tarball; } | sha256sum | cut -c1-16)"
   fetch_sources
   say "sources ready in $((SECONDS - t0)) s ($downloads)"
   setup_tools
   run_steps
   check_dll "$work/libmpv-2.dll"
   write_versions "$work/versions.txt"
+}
+
+main() {
+  if [ "${1:-}" = --in-root ]; then build_inside_root; return; fi
+  # One build at a time per cache: they share the work folder.
+  mkdir -p "$cache_root"
+  exec 9>"$cache_root/libmpv-win.lock"
+  flock 9
+  if restore_from_cache; then return 0; fi
+  say "building into $work (cache key $script_key, $jobs jobs)"
+  check_host_tools
+  rm -f "$work/libmpv-2.dll" "$work/versions.txt"
+  build_in_root
   mkdir -p "$cache" "$out"
   cp "$work/libmpv-2.dll" "$work/versions.txt" "$cache/"
   cp "$work/libmpv-2.dll" "$work/versions.txt" "$out/"

@@ -5,12 +5,12 @@ set -euo pipefail
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix   # the posix flavour: std::mutex, std::thread
   binutils-mingw-w64-x86-64                               # dlltool, objdump
-  mmdebstrap zstd                                         # the trixie root Wine 10 runs from (scripts/wine-root.js)
+  ninja-build                                             # npm run build:win (cmake comes with install-deps.sh)
   xvfb                                                    # a display for Wine's windows
-  # npm run build:libmpv-win: libmpv-2.dll from Debian's source packages
-  debian-archive-keyring xz-utils bzip2                   # the archive's signatures, its tarballs
-  cmake ninja-build nasm pkg-config make patch            # the builds (meson itself comes from trixie)
-  python3 python3-glad python3-jinja2                     # libplacebo's code generators
+  # Debian trixie roots of their own: the one Wine 10 runs from
+  # (scripts/wine-root.js) and the one npm run build:libmpv-win builds
+  # libmpv-2.dll in (scripts/libmpv-win-root.js)
+  mmdebstrap zstd debian-archive-keyring
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

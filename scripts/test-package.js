@@ -9,7 +9,9 @@
 //    build tool that record any call; where the machine allows it (root),
 //    with libmpv hidden as well (test/support/without_libmpv.js).
 // 3. Runs test/package/linux.test.js under Xvfb and test/package/win32*.test.js
-//    in a Windows node.exe under Wine 10 against that project. They read what
+//    in a Windows node.exe under Wine 10 against that project, and (as root)
+//    test/package/trixie.test.js in a Debian 13 root of its own, which
+//    installs the tarball again there with trixie's Node.js. They read what
 //    the install did from the fixture file this script writes, with the
 //    Linux node binaries of other major versions to import it with
 //    (scripts/linux-nodes.js) and a clip made here for the Windows side.
@@ -27,6 +29,8 @@ const { ensureDisplay } = require('./display');
 const buildWin = require('./build-win');
 const wineEnv = require('./wine-env');
 const { linuxNodes } = require('./linux-nodes');
+const { ensureRoot } = require('./debian-root');
+const { PACKAGE_TRIXIE_ROOT } = require('./package-trixie-root');
 const testBuild = require('./test');
 const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without_libmpv');
 const { probe } = require('../test/support/playback');
@@ -131,6 +135,28 @@ function makeWindowsClip(scratch) {
   return { clip: wineEnv.toWindowsPath(clip), clipSize: [width, height] };
 }
 
+// Debian 13 as its users have it: the root (made or unpacked first) entered
+// like the Wine root, with this checkout, the scratch folder and npm's cache
+// (the install here filled it, so npm there installs offline) at their own
+// paths, and nothing of this machine's environment.
+function runTrixieTests(fixtureFile, scratch) {
+  if (process.getuid() !== 0) {
+    console.log('the Debian 13 case needs root (mount namespaces and chroot): not run');
+    return 0;
+  }
+  const { root: tree } = ensureRoot(PACKAGE_TRIXIE_ROOT);
+  const npmCache = execFileSync('npm', ['config', 'get', 'cache'], { encoding: 'utf8', env: cleanEnvironment() }).trim();
+  const env = ['PATH=/usr/bin:/bin', 'HOME=/root', 'LANG=C.UTF-8', `npm_config_cache=${npmCache}`,
+    `LUMERACK_PACKAGE_FIXTURE=${fixtureFile}`, `LUMERACK_TEST_BUILD=${testBuild.outputDirOf({ buildDir: 'build', sanitize: false })}`];
+  // A PID namespace too: the test's Xvfb ends with it.
+  const result = spawnSync('unshare', ['--mount', '--pid', '--fork', '--kill-child', '--propagation', 'private', '--',
+    'sh', path.join(__dirname, 'enter-root.sh'), '--tmp', tree, root, scratch, npmCache, '--',
+    '/usr/bin/env', '-i', `--chdir=${root}`, ...env, 'node', '--expose-gc', '--test', 'test/package/trixie.test.js'],
+  // Killed, unshare takes the namespace's processes along (--kill-child).
+  { stdio: 'inherit', timeout: 5 * 60_000, killSignal: 'SIGKILL' });
+  return result.status ?? 1;
+}
+
 async function runWindowsTests(fixtureFile, display, scratch) {
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
   const files = ['test\\package\\win32.test.js', 'test\\package\\win32-real-libmpv.test.js'];
@@ -166,9 +192,10 @@ async function main() {
   let status;
   try {
     const linux = runLinuxTests(fixtureFile, display.display);
+    const trixie = runTrixieTests(fixtureFile, scratch);
     const windows = await runWindowsTests(fixtureFile, display.display, scratch);
-    console.log(`package tests: Linux exit ${linux}, Windows exit ${windows}, ${seconds(started)} s in all`);
-    status = linux || windows;
+    console.log(`package tests: Linux exit ${linux}, Debian 13 exit ${trixie}, Windows exit ${windows}, ${seconds(started)} s in all`);
+    status = linux || trixie || windows;
   } finally {
     display.stop();
   }

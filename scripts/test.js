@@ -40,11 +40,21 @@ const configOf = ({ sanitize, debugInfo }) => (sanitize || debugInfo ? 'RelWithD
 // Where a build puts the add-on and the test binaries.
 const outputDirOf = (options) => path.resolve(root, options.buildDir, configOf(options));
 
+// The generator of an existing cache, kept: cmake-js asks for Ninja
+// whenever ninja is on PATH, and CMake refuses to switch generators on a
+// cache (one configured before scripts/install-win-deps.sh brought ninja,
+// as on a fresh machine).
+function cachedGenerator(buildDir) {
+  const cache = path.resolve(root, buildDir, 'CMakeCache.txt');
+  const match = fs.existsSync(cache) && /^CMAKE_GENERATOR:INTERNAL=(.+)$/m.exec(fs.readFileSync(cache, 'utf8'));
+  return match ? ['--generator', match[1]] : [];
+}
+
 // configure, then build: cmake-js compile would keep an older cache's options.
 function build(options) {
   const { buildDir, sanitize } = options;
   const cmakeJs = path.join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js');
-  const common = ['--out', buildDir];
+  const common = ['--out', buildDir, ...cachedGenerator(buildDir)];
   if (configOf(options) !== 'Release') common.push('--config', configOf(options));
   const configure = [cmakeJs, 'configure', ...common, '--CDLUMERACK_TESTS=ON', `--CDLUMERACK_SANITIZE=${sanitize ? 'ON' : 'OFF'}`];
   if (run(process.execPath, configure) !== 0) return 1;

@@ -12,7 +12,7 @@
 //
 // How the root is entered, and why:
 // - Each session is a private mount namespace (unshare) holding the mounts
-//   Wine needs inside the root: /proc (without it Wine 10 cannot load
+//   Wine needs inside the root, made by enter-root.sh: /proc (without it Wine 10 cannot load
 //   ntdll), /dev, /sys read-only (without it os.cpus() is empty), the X
 //   socket folder, this checkout and any folder the caller names, each at
 //   its own path so that Z:\ paths are the same inside and out. The mounts
@@ -135,27 +135,17 @@ function bindList(dirs) {
   return real.filter((dir) => !real.some((other) => other !== dir && dir.startsWith(`${other}/`)));
 }
 
-// Run by unshare in the new namespace: the mounts, then the holder, which
-// says "ready" and lives until its stdin closes (the session stops, or the
-// process that opened it dies).
-const ENTER_ROOT = `
-set -eu
-root=$1; shift
-mount -t proc proc "$root/proc"
-mount --rbind /dev "$root/dev"
-mount -t sysfs -o ro sysfs "$root/sys"
-for dir in "$@"; do
-  mkdir -p "$root$dir"
-  mount --bind "$dir" "$root$dir"
-done
-exec chroot "$root" /bin/sh -c 'echo ready; exec cat >/dev/null'
-`;
+// enter-root.sh makes the mounts in the new namespace, then runs the
+// holder, which says "ready" and lives until its stdin closes (the session
+// stops, or the process that opened it dies).
+const ENTER_ROOT = path.join(__dirname, 'enter-root.sh');
+const HOLDER = ['/bin/sh', '-c', 'echo ready; exec cat >/dev/null'];
 
 function enterRoot(rootDir, binds) {
   return new Promise((resolve, reject) => {
     // A process group of its own: Ctrl-C to the run's group leaves it, so
     // that stop() can still enter the namespace to end Wine.
-    const holder = spawn('unshare', ['--mount', '--propagation', 'private', '--', 'sh', '-c', ENTER_ROOT, 'sh', rootDir, ...binds], {
+    const holder = spawn('unshare', ['--mount', '--propagation', 'private', '--', 'sh', ENTER_ROOT, rootDir, ...binds, '--', ...HOLDER], {
       stdio: ['pipe', 'pipe', 'pipe'],
       detached: true,
     });

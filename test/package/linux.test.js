@@ -12,7 +12,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { createRequire } = require('node:module');
 const x11 = require('../support/x11');
-const { waitFor, attachedPlayer, makeMedia, probe } = require('../support/playback');
+const { playsGreenClipIntoHostWindow } = require('../support/package_playback');
 const { collect } = require('../support/gc');
 const { symbolVersions } = require('../../scripts/prebuilds');
 
@@ -113,26 +113,7 @@ test('the installed package loads its Linux prebuild and plays a clip into a hos
   const { MpvPlayer } = createRequire(path.join(fixture.project, 'package.json'))('lumerack-mpv');
   assert.deepEqual(loadedAddons(), [path.join(installed, LINUX_PREBUILD)]);
 
-  const media = makeMedia([{ name: 'green.mp4', args: ['-f', 'lavfi', '-i', 'color=c=0x00ff00:s=160x120:r=25:d=3', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'] }]);
-  t.after(media.remove);
-  const [clip] = media.files;
-  const expected = probe(clip);
-  const MAGENTA = 0xff00ff;
-  const rect = { x: 40, y: 30, width: 160, height: 120 };
-  const { player, hostId } = attachedPlayer(MpvPlayer, { host: { width: 320, height: 240, colour: MAGENTA }, rect: Object.values(rect) });
-  assert.equal(player.command('loadfile', clip), 0);
-  await waitFor(() => player.getProperty('path') === clip && player.getProperty('width'), { what: 'the clip to load' });
-  const duration = Number(await waitFor(() => player.getProperty('duration'), { what: 'its duration' }));
-  assert.deepEqual([Number(player.getProperty('width')), Number(player.getProperty('height'))], [expected.width, expected.height]);
-  assert.ok(Math.abs(duration - expected.duration) < 0.05, `duration ${duration}, ffprobe says ${expected.duration}`);
-
-  const isGreen = (rgb) => ((rgb >> 8) & 0xff) > 180 && (rgb >> 16) < 70 && (rgb & 0xff) < 70;
-  const centre = [rect.x + rect.width / 2, rect.y + rect.height / 2];
-  const image = await waitFor(() => {
-    const shot = x11.pixels(hostId, 0, 0, 320, 240);
-    return shot && isGreen(x11.pixelAt(shot, ...centre)) && shot;
-  }, { what: 'green video in the host window' });
-  assert.equal(x11.pixelAt(image, 10, 10), MAGENTA, 'the host outside the video rectangle');
+  await playsGreenClipIntoHostWindow(t, MpvPlayer);
 });
 
 // An ES module of the app's own that imports the package both ways, and

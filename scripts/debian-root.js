@@ -1,0 +1,163 @@
+'use strict';
+// Debian roots of the project's own (the one Wine 10 runs from, the one the
+// Windows libmpv is built in): made once with mmdebstrap, kept as tar + zstd
+// in the cache outside the clone, unpacked beside the tarball.
+//
+// A root is described by a spec: { name, suite, variant, packages, files },
+// where files maps paths inside the root to what they hold. The cache key is
+// a hash of the spec, the mirror and of how a root is made (makeTree): a
+// changed package list makes a new root. The tarball is what a CI cache
+// should keep; the unpacked tree is only a copy of it, made again in
+// seconds, and a new key leaves older roots alone (another checkout may
+// still use them).
+const { spawnSync } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const MIRROR = 'http://deb.debian.org/debian';
+
+function cacheBase() {
+  return process.env.LUMERACK_MPV_CACHE ?? path.join(process.env.HOME ?? '/root', '.cache', 'lumerack-mpv');
+}
+
+function rootKey(spec) {
+  return crypto.createHash('sha256')
+    .update(JSON.stringify({ ...spec, mirror: MIRROR }))
+    .update(makeTree.toString())
+    .digest('hex').slice(0, 16);
+}
+
+function rootPaths(spec, key = rootKey(spec)) {
+  const dir = path.join(cacheBase(), spec.name);
+  return { key, tree: path.join(dir, `root-${key}`), tarball: path.join(dir, `root-${key}.tar.zst`) };
+}
+
+function seconds(since) {
+  return (Number(process.hrtime.bigint() - since) / 1e9).toFixed(1);
+}
+
+function run(command, args, { log } = {}) {
+  const output = log ? fs.openSync(log, 'a') : 'inherit';
+  try {
+    const result = spawnSync(command, args, { stdio: ['ignore', output, output] });
+    if (result.error) throw result.error;
+    if (result.status !== 0) {
+      throw new Error(`${command} exited with ${result.status}${log ? ` (see ${log})` : ''}`);
+    }
+  } finally {
+    if (log) fs.closeSync(output);
+  }
+}
+
+function checkRoot(spec) {
+  if (process.getuid() !== 0) {
+    throw new Error(`the ${spec.name} root needs root: mmdebstrap, mount and chroot (run as root, e.g. with sudo -E)`);
+  }
+}
+
+// Fills a fresh scratch folder; a failure removes what it left.
+function intoScratch(scratch, fill) {
+  fs.rmSync(scratch, { recursive: true, force: true });
+  try {
+    fill();
+  } catch (error) {
+    fs.rmSync(scratch, { recursive: true, force: true });
+    throw error;
+  }
+  return scratch;
+}
+
+// mmdebstrap into a folder of this process's own, which is renamed into
+// place only when whole: a run cut short, or two made at once, never leave
+// a half root where the next run would trust it.
+function makeTree(spec, tree, log) {
+  const scratch = `${tree}.making-${process.pid}`;
+  return intoScratch(scratch, () => {
+    run('mmdebstrap', [
+      `--variant=${spec.variant}`, `--include=${spec.packages.join(',')}`, spec.suite, scratch,
+      `deb ${MIRROR} ${spec.suite} main`,
+    ], { log });
+    for (const [file, text] of Object.entries(spec.files ?? {})) {
+      fs.mkdirSync(path.dirname(path.join(scratch, file)), { recursive: true });
+      fs.writeFileSync(path.join(scratch, file), text);
+    }
+  });
+}
+
+function pack(tree, tarball, log) {
+  const partial = `${tarball}.${process.pid}`;
+  try {
+    run('tar', ['--numeric-owner', '-I', 'zstd -T0 -3', '-C', tree, '-cf', partial, '.'], { log });
+  } catch (error) {
+    fs.rmSync(partial, { force: true });
+    throw error;
+  }
+  fs.renameSync(partial, tarball);
+}
+
+function unpack(tarball, tree, log) {
+  const scratch = `${tree}.unpacking-${process.pid}`;
+  return intoScratch(scratch, () => {
+    fs.mkdirSync(scratch, { recursive: true });
+    run('tar', ['--numeric-owner', '-I', 'zstd -T0', '-C', scratch, '-xpf', tarball], { log });
+  });
+}
+
+// Renames a finished folder into place, unless another run got there first.
+function settle(scratch, tree) {
+  try {
+    fs.renameSync(scratch, tree);
+  } catch (error) {
+    if (!fs.existsSync(tree)) throw error;
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+// Returns the root's folder and key, making or unpacking it first when
+// needed, and says what it did and how long it took (on stderr with
+// { quiet: true }, for callers that read the folder from stdout).
+function ensureRoot(spec, { quiet = false } = {}) {
+  const say = quiet ? console.error : console.log;
+  const { key, tree, tarball } = rootPaths(spec);
+  if (fs.existsSync(tree)) return { root: tree, key };
+  checkRoot(spec);
+  fs.mkdirSync(path.dirname(tree), { recursive: true });
+  const log = path.join(path.dirname(tree), `root-${key}.log`);
+  fs.writeFileSync(log, '');
+
+  if (fs.existsSync(tarball)) {
+    const started = process.hrtime.bigint();
+    settle(unpack(tarball, tree, log), tree);
+    say(`${spec.name} root: unpacked ${path.basename(tarball)} in ${seconds(started)} s`);
+    return { root: tree, key };
+  }
+
+  let started = process.hrtime.bigint();
+  say(`${spec.name} root: making a ${spec.suite} root (mmdebstrap, log in ${log})`);
+  const scratch = makeTree(spec, tree, log);
+  say(`${spec.name} root: made in ${seconds(started)} s`);
+  started = process.hrtime.bigint();
+  pack(scratch, tarball, log);
+  say(`${spec.name} root: cached as ${tarball} (${(fs.statSync(tarball).size / 2 ** 20).toFixed(0)} MiB) in ${seconds(started)} s`);
+  settle(scratch, tree);
+  return { root: tree, key };
+}
+
+// For command lines: prints the root's folder (and only that) on stdout,
+// or with --key only the cache key, without making the root.
+function main(spec, { printKey = false } = {}) {
+  try {
+    if (process.argv.includes('--key')) {
+      console.log(rootKey(spec));
+      return;
+    }
+    const { root, key } = ensureRoot(spec, { quiet: true });
+    console.log(printKey ? `${root} ${key}` : root);
+  } catch (error) {
+    console.error(error.message);
+    process.exit(1);
+  }
+}
+
+module.exports = { ensureRoot, rootPaths, main };
