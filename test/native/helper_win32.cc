@@ -263,6 +263,20 @@ Napi::Value Sync(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), true);
 }
 
+// repaint(window): the window paints its whole client area again, now.
+// Under Wine a screen shot can keep pixels that no window of the host's
+// owns any more: another thread's OpenGL window, which Wine's X11 driver
+// does not clip to its parent's rectangle, drawn beyond it for a moment
+// while it follows its parent's resize. user32 never marks that area as
+// needing paint; a repaint puts the host's own pixels back, and what a
+// window really shows over the host stays on top of them.
+Napi::Value Repaint(const Napi::CallbackInfo& info) {
+  HWND window = WindowArg(info, 0);
+  bool repainted = window != nullptr && RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  PumpMessages();
+  return Napi::Boolean::New(info.Env(), repainted);
+}
+
 // ---- Modules of the process ----
 
 std::string ModuleFileName(HMODULE module) {
@@ -420,6 +434,7 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
       {"parentOf", ParentOf},
       {"pixels", Pixels},
       {"sync", Sync},
+      {"repaint", Repaint},
       {"loadLibrary", LoadLibraryByPath},
       {"freeLibrary", FreeLibraryByName},
       {"moduleLoaded", ModuleLoaded},

@@ -514,6 +514,15 @@ Napi::Value Sync(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), !xcb_connection_has_error(d->connection));
 }
 
+// repaint(window): the window's background cleared and an Expose sent to
+// its owner, so that it paints itself again.
+Napi::Value Repaint(const Napi::CallbackInfo& info) {
+  xcb_window_t window;
+  Display* d = WindowArg(info, 0, &window) ? Connect() : nullptr;
+  bool repainted = d && Check(d->connection, xcb_clear_area_checked(d->connection, 1, window, 0, 0, 0, 0));
+  return Napi::Boolean::New(info.Env(), repainted);
+}
+
 }  // namespace
 
 void InitWindowing(Napi::Env env, Napi::Object exports) {
@@ -534,6 +543,7 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
       {"wmClass", WmClass},
       {"pixels", Pixels},
       {"sync", Sync},
+      {"repaint", Repaint},
       {"listenInput", ListenInput},
       {"listenRootMessages", ListenRootMessages},
       {"takeEvents", TakeEvents},

@@ -19,4 +19,5 @@ module.exports = {
   setStyle: x11.setStyle,
   windowClass: x11.wmClass,
   sync: x11.sync,
+  repaint: x11.repaint,
 };

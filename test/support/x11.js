@@ -72,6 +72,8 @@ module.exports = {
   wmClass: (id) => helper().wmClass(id),
   pixels: (id, x, y, width, height) => helper().pixels(id, x, y, width, height),
   sync: () => helper().sync(),
+  // The window paints its whole client area again.
+  repaint: (id) => helper().repaint(id),
   // Input, as a toolkit gets it: listenInput selects buttons, motion and keys
   // on a window of the helper's; listenRootMessages records client messages
   // to the root window (what a window manager is asked); takeEvents returns

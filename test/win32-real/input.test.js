@@ -22,6 +22,7 @@ const INPUT_CASE = `
   const input = require(process.env.SUPPORT + '/win32');
   const { waitFor } = require(process.env.SUPPORT + '/playback');
   const END_OF_INPUT = process.env.END_OF_INPUT;
+  ${inOrder}
   (async () => {
     const hostId = real.hostWindow(480, 360);
     const rect = { x: 60, y: 40, width: 320, height: 240 };
@@ -35,17 +36,19 @@ const INPUT_CASE = `
     const gestures = JSON.parse(process.env.GESTURES);
     input.takeMessages();
     const seen = {};
-    for (const [name, { steps, until }] of Object.entries(gestures)) {
+    for (const [name, { steps, expect }] of Object.entries(gestures)) {
       input.sendInput(steps.map((step) => (step.type === 'move' ? at(step.x, step.y) : step)));
-      // Until the gesture's last message has come, then a little longer for
-      // any that follow it; each gesture starts at a point of its own, so
-      // that two clicks of different gestures never make a double-click.
+      // Until all the gesture's messages have come in order (the second
+      // wheel turn and the second click come after a first message of the
+      // same name), then a little longer for any that follow them; each
+      // gesture starts at a point of its own, so that two clicks of
+      // different gestures never make a double-click.
       const messages = [];
       const arrived = () => {
         messages.push(...input.takeMessages());
-        return messages.some((m) => m.message === until);
+        return inOrder(messages.map((m) => m.message), expect);
       };
-      await waitFor(arrived, { what: until, deadlineMs: 5000 }).catch(() => {});
+      await waitFor(arrived, { what: expect.join(', '), deadlineMs: 5000 }).catch(() => {});
       await sleep(100);
       arrived();
       seen[name] = messages;
@@ -93,7 +96,7 @@ const END_OF_INPUT = 'lumerack: end of the input';
 
 test('clicks, a double-click, the wheel, a key and a drag over the video reach the host window, and libmpv gets none', (t) => {
   const logFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-input-')), 'mpv.log');
-  const plan = Object.fromEntries(Object.entries(GESTURES).map(([name, { steps: s, expect }]) => [name, { steps: s, until: expect.at(-1) }]));
+  const plan = Object.fromEntries(Object.entries(GESTURES).map(([name, { steps, expect }]) => [name, { steps, expect }]));
   const result = runCase(INPUT_CASE, { env: { LOG_FILE: logFile, GESTURES: JSON.stringify(plan), END_OF_INPUT } });
   assert.equal(result.status, 0, childOutput(result));
   const { report } = result;

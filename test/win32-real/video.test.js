@@ -52,21 +52,32 @@ test('the test pattern plays inside the player\'s rectangle through D3D11, the h
 // libmpv follows the add-on's child window with a window of its own, which
 // it sizes from a WH_CALLWNDPROC hook on the host's thread (the thread that
 // made the child window). Each case resizes three times and reports
-// libmpv's window and the video a second after each, then once more after
-// the host's thread has taken its messages: with a message loop running on
-// that thread, as in an app, and with none (node.exe alone).
+// libmpv's window and the video after each, then once more after the host's
+// thread has taken its messages: with a message loop running on that
+// thread, as in an app, and with none (node.exe alone). Each wait ends as
+// soon as what it waits for is there, or at its deadline, which only a run
+// that goes wrong reaches (libmpv's window followed within 50 ms here, on
+// 2 busy cores).
 const RESIZE = `
-  const { setTimeout: sleep } = require('node:timers/promises');
   const { waitFor } = require(process.env.SUPPORT + '/playback');
   const sameSize = (geometry, rect) => geometry !== null && geometry.width === rect.width && geometry.height === rect.height;
-  // libmpv's window once it has the size of \`rect\`, or after a second.
+  // Polls \`read\` until \`done\` holds for its value or \`deadlineMs\` has
+  // passed, and returns the last value.
+  async function lastRead(read, done, deadlineMs) {
+    const started = Date.now();
+    let value;
+    await waitFor(() => done((value = read())) || Date.now() - started > deadlineMs, { what: 'a deadline' });
+    return { value, ms: Date.now() - started };
+  }
+  // libmpv's window once it has the size of \`rect\`, or after 5 s.
   async function libmpvWindowAfter(hostId, rect) {
     const mpvWindow = real.libmpvWindow(hostId);
-    const started = Date.now();
-    await waitFor(() => sameSize(host.geometry(mpvWindow), rect) || Date.now() - started > 1000, { what: 'a second' });
-    const geometry = host.geometry(mpvWindow);
-    return { ...geometry, followedMs: sameSize(geometry, rect) ? Date.now() - started : null };
+    const { value: geometry, ms } = await lastRead(() => host.geometry(mpvWindow), (g) => sameSize(g, rect), 5000);
+    return { ...geometry, followedMs: sameSize(geometry, rect) ? ms : null };
   }
+  // What video covers of \`rect\` once it covers all of it, or after 5 s.
+  const coveredAfter = async (hostId, rect) =>
+    (await lastRead(() => real.coveredPercent(real.screenOf(hostId), rect), (covered) => covered > 99, 5000)).value;
   (async () => {
     const hostId = real.hostWindow(480, 360);
     const rects = [
@@ -82,15 +93,21 @@ const RESIZE = `
     for (const rect of rects.slice(1)) {
       player.resize(rect.x, rect.y, rect.width, rect.height);
       const mpvWindow = await libmpvWindowAfter(hostId, rect);
-      // What video covers of the new rectangle a few frames later.
-      await sleep(300);
-      resizes.push({ child: host.geometry(host.children(hostId)[0]), mpvWindow, covered: real.coveredPercent(real.screenOf(hostId), rect) });
+      // Video over the new rectangle once libmpv has drawn into its new size.
+      const covered = await coveredAfter(hostId, rect);
+      resizes.push({ child: host.geometry(host.children(hostId)[0]), mpvWindow, covered });
     }
     const last = rects[rects.length - 1];
     host.sync();
     const afterMessages = await libmpvWindowAfter(hostId, last);
+    // Under Wine, libmpv's window draws for a moment beyond the child's new
+    // rectangle (at the child's new corner with its old size) before it
+    // follows, and nothing makes the host paint there again: a repaint
+    // leaves the video only where a window shows it now.
+    const strayOutside = real.measure(real.screenOf(hostId), last).foreignOutside;
+    host.repaint(hostId);
     const { image, ...settled } = await real.videoOver(hostId, last);
-    report({ rects, before, resizes, afterMessages, settled });
+    report({ rects, before, resizes, afterMessages, strayOutside, settled });
     process.exit(0);
   })();
 `;
@@ -108,7 +125,7 @@ test('after resize libmpv\'s window takes the new size and the test pattern fill
     const size = ({ width, height }) => `${width}x${height}`;
     const followed = report.resizes.map(({ mpvWindow, covered }) =>
       `${size(mpvWindow)}${mpvWindow.followedMs === null ? ' (not followed)' : ` in ${mpvWindow.followedMs} ms`}, video over ${covered}% of it`);
-    t.diagnostic(`${label}: asked ${report.rects.slice(1).map(size).join(', ')}; libmpv's window ${followed.join(', ')}; after the messages ${size(report.afterMessages)}`);
+    t.diagnostic(`${label}: asked ${report.rects.slice(1).map(size).join(', ')}; libmpv's window ${followed.join(', ')}; after the messages ${size(report.afterMessages)}; before the host's repaint, ${report.strayOutside} pixels outside not the host's`);
     const last = report.rects[report.rects.length - 1];
     assert.deepEqual(report.before, { x: 0, y: 0, width: 160, height: 120 }, `${label}: libmpv's window fills the child`);
     report.resizes.forEach(({ child }, i) => assert.deepEqual(child, report.rects[i + 1], `${label}: the child window took resize ${i + 1}`));
