@@ -29,7 +29,7 @@ const buildWin = require('../scripts/build-win');
 const wineEnv = require('../scripts/wine-env');
 const libmpvWin = require('../scripts/libmpv-win');
 const { RESULT_PREFIX } = require('./lib/harness');
-const { mediaSpecs } = require('./phases/held');
+const { mediaClips } = require('./phases/held');
 const report = require('./lib/report');
 
 const root = path.resolve(__dirname, '..');
@@ -43,7 +43,7 @@ function parseArguments(argv) {
 
 function ensureMedia() {
   fs.mkdirSync(MEDIA_DIR, { recursive: true });
-  for (const { name, args } of mediaSpecs()) {
+  for (const { name, args } of mediaClips()) {
     const file = path.join(MEDIA_DIR, name);
     if (fs.existsSync(file)) continue;
     const partial = `${file}.part${path.extname(file)}`;

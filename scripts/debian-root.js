@@ -3,9 +3,9 @@
 // Windows libmpv is built in): made once with mmdebstrap, kept as tar + zstd
 // in the cache outside the clone, unpacked beside the tarball.
 //
-// A root is described by a spec: { name, suite, variant, packages, files },
+// A root is described by a recipe: { name, suite, variant, packages, files },
 // where files maps paths inside the root to what they hold. The cache key is
-// a hash of the spec, the mirror and of how a root is made (makeTree): a
+// a hash of the recipe, the mirror and of how a root is made (makeTree): a
 // changed package list makes a new root. The tarball is what a CI cache
 // should keep; the unpacked tree is only a copy of it, made again in
 // seconds, and a new key leaves older roots alone (another checkout may
@@ -21,15 +21,15 @@ function cacheBase() {
   return process.env.LUMERACK_MPV_CACHE ?? path.join(process.env.HOME ?? '/root', '.cache', 'lumerack-mpv');
 }
 
-function rootKey(spec) {
+function rootKey(recipe) {
   return crypto.createHash('sha256')
-    .update(JSON.stringify({ ...spec, mirror: MIRROR }))
+    .update(JSON.stringify({ ...recipe, mirror: MIRROR }))
     .update(makeTree.toString())
     .digest('hex').slice(0, 16);
 }
 
-function rootPaths(spec, key = rootKey(spec)) {
-  const dir = path.join(cacheBase(), spec.name);
+function rootPaths(recipe, key = rootKey(recipe)) {
+  const dir = path.join(cacheBase(), recipe.name);
   return { key, tree: path.join(dir, `root-${key}`), tarball: path.join(dir, `root-${key}.tar.zst`) };
 }
 
@@ -50,9 +50,9 @@ function run(command, args, { log } = {}) {
   }
 }
 
-function checkRoot(spec) {
+function checkRoot(recipe) {
   if (process.getuid() !== 0) {
-    throw new Error(`the ${spec.name} root needs root: mmdebstrap, mount and chroot (run as root, e.g. with sudo -E)`);
+    throw new Error(`the ${recipe.name} root needs root: mmdebstrap, mount and chroot (run as root, e.g. with sudo -E)`);
   }
 }
 
@@ -71,14 +71,14 @@ function intoScratch(scratch, fill) {
 // mmdebstrap into a folder of this process's own, which is renamed into
 // place only when whole: a run cut short, or two made at once, never leave
 // a half root where the next run would trust it.
-function makeTree(spec, tree, log) {
+function makeTree(recipe, tree, log) {
   const scratch = `${tree}.making-${process.pid}`;
   return intoScratch(scratch, () => {
     run('mmdebstrap', [
-      `--variant=${spec.variant}`, `--include=${spec.packages.join(',')}`, spec.suite, scratch,
-      `deb ${MIRROR} ${spec.suite} main`,
+      `--variant=${recipe.variant}`, `--include=${recipe.packages.join(',')}`, recipe.suite, scratch,
+      `deb ${MIRROR} ${recipe.suite} main`,
     ], { log });
-    for (const [file, text] of Object.entries(spec.files ?? {})) {
+    for (const [file, text] of Object.entries(recipe.files ?? {})) {
       fs.mkdirSync(path.dirname(path.join(scratch, file)), { recursive: true });
       fs.writeFileSync(path.join(scratch, file), text);
     }
@@ -117,11 +117,11 @@ function settle(scratch, tree) {
 // Returns the root's folder and key, making or unpacking it first when
 // needed, and says what it did and how long it took (on stderr with
 // { quiet: true }, for callers that read the folder from stdout).
-function ensureRoot(spec, { quiet = false } = {}) {
+function ensureRoot(recipe, { quiet = false } = {}) {
   const say = quiet ? console.error : console.log;
-  const { key, tree, tarball } = rootPaths(spec);
+  const { key, tree, tarball } = rootPaths(recipe);
   if (fs.existsSync(tree)) return { root: tree, key };
-  checkRoot(spec);
+  checkRoot(recipe);
   fs.mkdirSync(path.dirname(tree), { recursive: true });
   const log = path.join(path.dirname(tree), `root-${key}.log`);
   fs.writeFileSync(log, '');
@@ -129,30 +129,30 @@ function ensureRoot(spec, { quiet = false } = {}) {
   if (fs.existsSync(tarball)) {
     const started = process.hrtime.bigint();
     settle(unpack(tarball, tree, log), tree);
-    say(`${spec.name} root: unpacked ${path.basename(tarball)} in ${seconds(started)} s`);
+    say(`${recipe.name} root: unpacked ${path.basename(tarball)} in ${seconds(started)} s`);
     return { root: tree, key };
   }
 
   let started = process.hrtime.bigint();
-  say(`${spec.name} root: making a ${spec.suite} root (mmdebstrap, log in ${log})`);
-  const scratch = makeTree(spec, tree, log);
-  say(`${spec.name} root: made in ${seconds(started)} s`);
+  say(`${recipe.name} root: making a ${recipe.suite} root (mmdebstrap, log in ${log})`);
+  const scratch = makeTree(recipe, tree, log);
+  say(`${recipe.name} root: made in ${seconds(started)} s`);
   started = process.hrtime.bigint();
   pack(scratch, tarball, log);
-  say(`${spec.name} root: cached as ${tarball} (${(fs.statSync(tarball).size / 2 ** 20).toFixed(0)} MiB) in ${seconds(started)} s`);
+  say(`${recipe.name} root: cached as ${tarball} (${(fs.statSync(tarball).size / 2 ** 20).toFixed(0)} MiB) in ${seconds(started)} s`);
   settle(scratch, tree);
   return { root: tree, key };
 }
 
 // For command lines: prints the root's folder (and only that) on stdout,
 // or with --key only the cache key, without making the root.
-function main(spec, { printKey = false } = {}) {
+function main(recipe, { printKey = false } = {}) {
   try {
     if (process.argv.includes('--key')) {
-      console.log(rootKey(spec));
+      console.log(rootKey(recipe));
       return;
     }
-    const { root, key } = ensureRoot(spec, { quiet: true });
+    const { root, key } = ensureRoot(recipe, { quiet: true });
     console.log(printKey ? `${root} ${key}` : root);
   } catch (error) {
     console.error(error.message);

@@ -75,7 +75,7 @@ const HOST = { width: 320, height: 180 };
 const MEDIA_NAMES = { first: 'first-720p.mp4', second: 'second-480p.mp4', audio: 'tone.m4a' };
 
 // The ffmpeg arguments of each file, for media.js to make them elsewhere.
-function mediaSpecs() {
+function mediaClips() {
   const video = (name, size, frequency) => ({
     name,
     args: ['-f', 'lavfi', '-i', `testsrc2=s=${size}:r=30:d=20`, '-f', 'lavfi', '-i', `sine=f=${frequency}:d=20`,
@@ -91,7 +91,7 @@ function mediaSpecs() {
 function media() {
   const made = process.env.BENCH_MEDIA_DIR
     ? { dir: process.env.BENCH_MEDIA_DIR, remove() {} }
-    : makeMedia(mediaSpecs());
+    : makeMedia(mediaClips());
   const files = Object.fromEntries(Object.entries(MEDIA_NAMES).map(([key, name]) => [key, path.join(made.dir, name)]));
   return { files, remove: made.remove };
 }
@@ -290,4 +290,4 @@ async function main() {
 
 if (require.main === module) runPhase(main);
 
-module.exports = { mediaSpecs };
+module.exports = { mediaClips };

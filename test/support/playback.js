@@ -40,9 +40,9 @@ function attachedPlayer(MpvPlayer, { host = { width: 400, height: 300 }, rect = 
 }
 
 // Media files made with ffmpeg, in a temporary directory of their own.
-function makeMedia(specs) {
+function makeMedia(clips) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-media-'));
-  const files = specs.map(({ name, args }) => {
+  const files = clips.map(({ name, args }) => {
     const file = path.join(dir, name);
     execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', ...args, file]);
     return file;
