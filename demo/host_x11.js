@@ -4,7 +4,7 @@
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { ensureDisplay } = require('../scripts/display');
+const { ensureDisplay } = require('../scripts/lib/xvfb');
 
 const ROOT = path.resolve(__dirname, '..');
 const HOST_WINDOW = path.join(ROOT, 'build', 'Release', 'demo', 'demo_host_window');

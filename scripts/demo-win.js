@@ -8,10 +8,10 @@
 //   node scripts/demo-win.js [--no-build] [media file]
 const fs = require('node:fs');
 const path = require('node:path');
-const { startXvfb } = require('./display');
+const { startXvfb } = require('./lib/xvfb');
 const buildWin = require('./build-win');
-const wineEnv = require('./wine-env');
-const libmpvWin = require('./libmpv-win');
+const wineEnv = require('./lib/wine-session');
+const libmpvWin = require('./lib/libmpv-win-dll');
 
 const root = path.resolve(__dirname, '..');
 const SCREENSHOT = path.join(root, 'build', 'demo', 'screenshot-win.png');

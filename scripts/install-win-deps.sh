@@ -8,8 +8,8 @@ packages=(
   ninja-build                                             # npm run build:win (cmake comes with install-deps.sh)
   xvfb                                                    # a display for Wine's windows
   # Debian trixie roots of their own: the one Wine 10 runs from
-  # (scripts/wine-root.js) and the one npm run build:libmpv-win builds
-  # libmpv-2.dll in (scripts/libmpv-win-root.js)
+  # (scripts/lib/wine-root.js) and the one npm run build:libmpv-win builds
+  # libmpv-2.dll in (scripts/lib/libmpv-win-root.js)
   mmdebstrap zstd debian-archive-keyring
 )
 sudo=""

@@ -7,14 +7,14 @@
 // 2. Installs the tarball into a scratch project as an app would, with PATH
 //    holding only node, npm and sh, and stand-ins for every compiler and
 //    build tool that record any call; where the machine allows it (root),
-//    with libmpv hidden as well (test/support/without_libmpv.js).
+//    with libmpv hidden as well (test/support/without-libmpv.js).
 // 3. Runs test/package/linux.test.js under Xvfb and test/package/win32*.test.js
 //    in a Windows node.exe under Wine 10 against that project, and (as root)
 //    test/package/trixie.test.js in a Debian 13 root of its own, which
 //    installs the tarball again there with trixie's Node.js. They read what
 //    the install did from the fixture file this script writes, with the
 //    Linux node binaries of other major versions to import it with
-//    (scripts/linux-nodes.js) and a clip made here for the Windows side.
+//    (scripts/lib/node-downloads.js) and a clip made here for the Windows side.
 //
 // The scratch project lives in a temporary folder, away from this
 // checkout's node_modules, so that nothing resolves from here by accident;
@@ -25,15 +25,15 @@ const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { ensureDisplay } = require('./display');
+const { ensureDisplay } = require('./lib/xvfb');
 const buildWin = require('./build-win');
-const wineEnv = require('./wine-env');
-const { linuxNodes } = require('./linux-nodes');
-const { ensureRoot } = require('./debian-root');
-const { PACKAGE_TRIXIE_ROOT } = require('./package-trixie-root');
+const wineEnv = require('./lib/wine-session');
+const { linuxNodes } = require('./lib/node-downloads');
+const { ensureRoot } = require('./lib/debian-root');
+const { PACKAGE_TRIXIE_ROOT } = require('./lib/trixie-root');
 const testBuild = require('./test');
-const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without_libmpv');
-const { probe } = require('../test/support/playback');
+const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without-libmpv');
+const { probe } = require('../testkit/playback');
 
 const root = path.resolve(__dirname, '..');
 

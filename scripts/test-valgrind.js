@@ -1,5 +1,5 @@
 'use strict';
-// npm run test:valgrind: the test files that run against the libmpv double,
+// npm run test:valgrind: the test files of test/double/ (the libmpv double's),
 // each under valgrind's memcheck, and the processes they start too.
 //
 //   node scripts/test-valgrind.js [--build-dir DIR] [test files...]
@@ -15,13 +15,8 @@
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { ensureDisplay } = require('./display');
-const { root, build, outputDirOf, defaultTestFiles } = require('./test');
-
-// The test files that load the double (see test/support/double.js).
-function doubleTestFiles() {
-  return defaultTestFiles().filter((file) => /require\(['"]\.\/support\/double['"]\)/.test(fs.readFileSync(path.join(root, file), 'utf8')));
-}
+const { ensureDisplay } = require('./lib/xvfb');
+const { root, build, outputDirOf, testFilesIn, SUITES } = require('./test');
 
 function parseArguments(argv) {
   const options = { buildDir: path.join('build', 'valgrind'), debugInfo: true, sanitize: false, files: [] };
@@ -130,7 +125,7 @@ async function main() {
   fs.rmSync(reports, { recursive: true, force: true });
   fs.mkdirSync(reports, { recursive: true });
 
-  const files = options.files.length > 0 ? options.files : doubleTestFiles();
+  const files = options.files.length > 0 ? options.files : testFilesIn(SUITES.double);
   const display = await ensureDisplay();
   const env = { ...process.env, DISPLAY: display.display, LUMERACK_TEST_BUILD: outputDir, LUMERACK_UNDER_VALGRIND: '1' };
   const started = Date.now();

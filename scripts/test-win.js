@@ -1,14 +1,13 @@
 'use strict';
 // npm run test:win: cross-builds the Windows add-on with the libmpv double and
 // the test helper, then runs the tests in a Windows node.exe under Wine 10
-// (wine-env.js).
+// (scripts/lib/wine-session.js).
 //
 //   node scripts/test-win.js [--no-build] [--build-dir DIR] [--node-version V] [test files...]
 //
-// Without test files it runs the tests of test/ that use the libmpv double
-// (those that require ./support/double) and all of test/win32/ (Windows
-// only). The double is not put on PATH, so an add-on loaded before
-// test/support/double.js fails to load ("Module not found") rather than
+// Without test files it runs test/double/ (the libmpv double's tests, which
+// run on either platform) and test/win32/ (Windows only). The double is not put on PATH, so an add-on loaded before
+// testkit/double.js fails to load ("Module not found") rather than
 // binding the double unnoticed. Where the real Windows libmpv has been built
 // (build/libmpv-win/libmpv-2.dll, npm run build:libmpv-win), test/win32-real/
 // runs against it afterwards, in a node.exe run of its own that finds the DLL
@@ -18,10 +17,11 @@
 // Exits with the first failing node.exe's status, else 0.
 const fs = require('node:fs');
 const path = require('node:path');
-const { ensureDisplay } = require('./display');
+const { ensureDisplay } = require('./lib/xvfb');
 const buildWin = require('./build-win');
-const wineEnv = require('./wine-env');
-const libmpvWin = require('./libmpv-win');
+const wineEnv = require('./lib/wine-session');
+const libmpvWin = require('./lib/libmpv-win-dll');
+const { testFilesIn, SUITES } = require('./test');
 
 const root = path.resolve(__dirname, '..');
 
@@ -36,21 +36,9 @@ function parseArguments(argv) {
   return options;
 }
 
-function testFilesIn(dir) {
-  const full = path.join(root, dir);
-  if (!fs.existsSync(full)) return [];
-  return fs.readdirSync(full).filter((name) => name.endsWith('.test.js')).sort().map((name) => `${dir}/${name}`);
-}
-
-// Loaded by the file itself, or by the child processes it starts.
-function usesDouble(file) {
-  const source = fs.readFileSync(path.join(root, file), 'utf8');
-  return /require\(['"]\.\/support\/double(\.js)?['"]\)/.test(source) || /SUPPORT \+ ['"]\/double['"]/.test(source);
-}
-
 function defaultTestFiles() {
-  const realLibmpv = libmpvWin.available() ? libmpvWin.testFiles() : [];
-  return [...testFilesIn('test').filter(usesDouble), ...testFilesIn('test/win32'), ...realLibmpv];
+  const realLibmpv = libmpvWin.available() ? testFilesIn(SUITES.win32Real) : [];
+  return [...testFilesIn(SUITES.double), ...testFilesIn(SUITES.win32), ...realLibmpv];
 }
 
 // The node.exe runs: the double's files, then the real libmpv's.

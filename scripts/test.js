@@ -1,7 +1,8 @@
 'use strict';
 // npm test: builds the add-on together with the libmpv test double and the
-// test helper, then runs every test file under one X display (a private
-// Xvfb unless DISPLAY names a live one).
+// test helper, then runs the test files of test/tools/, test/double/ and
+// test/x11/ under one X display (a private Xvfb unless DISPLAY names a live
+// one). Which files run is decided by their folder alone.
 //
 //   node scripts/test.js [--build-dir DIR] [--sanitize] [--churn N] [test files...]
 //
@@ -11,8 +12,8 @@
 const { spawnSync } = require('node:child_process');
 const path = require('node:path');
 const fs = require('node:fs');
-const { ensureDisplay } = require('./display');
-const sanitizer = require('./sanitizer');
+const { ensureDisplay } = require('./lib/xvfb');
+const sanitizer = require('./lib/sanitizer');
 
 const root = path.resolve(__dirname, '..');
 
@@ -61,9 +62,25 @@ function build(options) {
   return run(process.execPath, [cmakeJs, 'build', ...common]);
 }
 
+// The folders of test/, by what backs them (see test/README.md): npm test
+// runs the tools' tests, the libmpv double's and the real libmpv's on X11.
+const SUITES = Object.freeze({
+  tools: 'test/tools',
+  double: 'test/double',
+  x11: 'test/x11',
+  win32: 'test/win32',
+  win32Real: 'test/win32-real',
+});
+
+// The test files of one folder of test/, sorted.
+function testFilesIn(dir) {
+  const full = path.join(root, dir);
+  if (!fs.existsSync(full)) return [];
+  return fs.readdirSync(full).filter((name) => name.endsWith('.test.js')).sort().map((name) => `${dir}/${name}`);
+}
+
 function defaultTestFiles() {
-  const dir = path.join(root, 'test');
-  return fs.readdirSync(dir).filter((name) => name.endsWith('.test.js')).sort().map((name) => path.join('test', name));
+  return [SUITES.tools, SUITES.double, SUITES.x11].flatMap(testFilesIn);
 }
 
 async function main() {
@@ -87,7 +104,7 @@ async function main() {
   process.exit(status);
 }
 
-module.exports = { root, run, build, outputDirOf, defaultTestFiles };
+module.exports = { root, run, build, outputDirOf, defaultTestFiles, testFilesIn, SUITES };
 
 if (require.main === module) {
   main().catch((error) => {

@@ -6,7 +6,7 @@
 // naming the build it made, so test/support/ finds the same binaries.
 const path = require('node:path');
 const { setImmediate: nextTurn, setTimeout: sleep } = require('node:timers/promises');
-const { buildDirectory } = require('../../test/support/addon');
+const { buildDirectory } = require('../../testkit/addon');
 
 const RESULT_PREFIX = 'BENCH-RESULT ';
 

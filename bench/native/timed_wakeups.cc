@@ -1,7 +1,7 @@
 // Wake-ups fired at the libmpv double from threads of our own, as libmpv's
 // threads would fire them: one event queued, then the wake-up callback.
 //
-// The double is loaded globally by test/support/double.js before the
+// The double is loaded globally by testkit/double.js before the
 // add-on, so its lmd_* functions are found by name in the process.
 #include <dlfcn.h>
 

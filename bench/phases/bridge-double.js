@@ -7,9 +7,9 @@
 // The native thread stamps CLOCK_MONOTONIC right before it fires the
 // wake-up (bench/native/timed_wakeups.cc); onEvent reads
 // process.hrtime.bigint(), which is libuv's uv_hrtime over the same clock.
-const double = require('../../test/support/double'); // first: binds the add-on to the double
-const addon = require('../../test/support/addon');
-const x11 = require('../../test/support/x11');
+const double = require('../../testkit/double'); // first: binds the add-on to the double
+const addon = require('../../testkit/addon');
+const x11 = require('../../testkit/x11');
 const { percentile, median } = require('../lib/stats');
 const { benchNative, turns, sleep, runPhase } = require('../lib/harness');
 const { busyLoop } = require('../lib/busy');

@@ -3,8 +3,8 @@
 // JavaScript thread to the onEvent its reply brings, with the loop idle and
 // with it busy. In the busy loop the command goes out at a random moment
 // inside a slice, as an app's own work would send it.
-const addon = require('../../test/support/addon');
-const { attachedPlayer } = require('../../test/support/playback');
+const addon = require('../../testkit/addon');
+const { attachedPlayer } = require('../../testkit/playback');
 const { percentile } = require('../lib/stats');
 const { turns, sleep, runPhase } = require('../lib/harness');
 

@@ -4,9 +4,9 @@
 // with the same requests over mpv's JSON IPC (a separate mpv process). The
 // in-process ways take turns in short chunks (runRound), so a slow spell of
 // a shared machine falls on all of them alike; every figure is a median.
-const addon = require('../../test/support/addon');
-const x11 = require('../../test/support/x11');
-const { attachedPlayer } = require('../../test/support/playback');
+const addon = require('../../testkit/addon');
+const x11 = require('../../testkit/x11');
+const { attachedPlayer } = require('../../testkit/playback');
 const { MpvIpc } = require('../lib/ipc');
 const { median, percentile } = require('../lib/stats');
 const { benchNative, PLAYER_OPTIONS, turns, sleep, runPhase } = require('../lib/harness');

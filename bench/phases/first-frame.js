@@ -7,9 +7,9 @@
 // poll of the window's pixels that finds video (about once a millisecond).
 // Each is released with stop before it goes.
 const { PLAYER_OPTIONS, benchNative, sleep, runPhase } = require('../lib/harness');
-const addon = require('../../test/support/addon');
-const x11 = require('../../test/support/x11');
-const { makeMedia } = require('../../test/support/playback');
+const addon = require('../../testkit/addon');
+const x11 = require('../../testkit/x11');
+const { makeMedia } = require('../../testkit/playback');
 const { median, percentile } = require('../lib/stats');
 const proc = require('../lib/proc');
 const collection = require('../lib/collection');

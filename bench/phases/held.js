@@ -41,9 +41,9 @@
 // on stderr, =calls each call before it is made.
 const os = require('node:os');
 const path = require('node:path');
-const addon = require('../../test/support/addon');
-const hostWindow = require('../../test/support/host_window');
-const { makeMedia } = require('../../test/support/playback');
+const addon = require('../../testkit/addon');
+const hostWindow = require('../../testkit/host-window');
+const { makeMedia } = require('../../testkit/playback');
 const { sleep, runPhase } = require('../lib/harness');
 const { median } = require('../lib/stats');
 const collection = require('../lib/collection');

@@ -24,11 +24,11 @@
 // a player leaves behind for good.
 const PLAYER_KIND = process.env.BENCH_PLAYER_KIND || 'addon';
 // Loaded before anything loads the add-on, which binds it to the double.
-const double = PLAYER_KIND === 'double' ? require('../../test/support/double') : null;
-const addon = require('../../test/support/addon');
-const x11 = require('../../test/support/x11');
-const { collect, collectUntil } = require('../../test/support/gc');
-const { mpvCoreThreads } = require('../../test/support/threads');
+const double = PLAYER_KIND === 'double' ? require('../../testkit/double') : null;
+const addon = require('../../testkit/addon');
+const x11 = require('../../testkit/x11');
+const { collect, collectUntil } = require('../../testkit/gc');
+const { mpvCoreThreads } = require('../../testkit/threads');
 const { snapshot, residentBytes, residentParts, MIB } = require('../lib/resources');
 const { slope } = require('../lib/stats');
 const { benchNative, PLAYER_OPTIONS, turns, sleep, runPhase } = require('../lib/harness');

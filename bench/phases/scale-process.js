@@ -26,10 +26,10 @@ function nextMessage() {
 }
 
 function loadNatives() {
-  const { MpvPlayer } = require('../../test/support/addon').load();
+  const { MpvPlayer } = require('../../testkit/addon').load();
   const bench = require('../lib/harness').benchNative();
   const twoPlayers = require('../lib/two-players');
-  const x11 = require('../../test/support/x11');
+  const x11 = require('../../testkit/x11');
   const collection = require('../lib/collection');
   return { MpvPlayer, bench, twoPlayers, x11, collection };
 }

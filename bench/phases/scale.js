@@ -22,9 +22,9 @@
 // video (bench/native/x11_frames.cc), about once a millisecond.
 const { fork } = require('node:child_process');
 const path = require('node:path');
-const addon = require('../../test/support/addon');
-const x11 = require('../../test/support/x11');
-const { makeMedia } = require('../../test/support/playback');
+const addon = require('../../testkit/addon');
+const x11 = require('../../testkit/x11');
+const { makeMedia } = require('../../testkit/playback');
 const { benchNative, sleep, turns, runPhase } = require('../lib/harness');
 const { median, percentile } = require('../lib/stats');
 const proc = require('../lib/proc');

@@ -10,7 +10,7 @@
 // show it more often than runs in series.
 const { spawn } = require('node:child_process');
 const path = require('node:path');
-const { ensureDisplay } = require('../../scripts/display');
+const { ensureDisplay } = require('../../scripts/lib/xvfb');
 const { root, run } = require('../../scripts/test');
 
 const VARIANTS = {

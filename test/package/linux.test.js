@@ -11,9 +11,9 @@ const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { createRequire } = require('node:module');
-const x11 = require('../support/x11');
-const { playsGreenClipIntoHostWindow } = require('../support/package_playback');
-const { collect } = require('../support/gc');
+const x11 = require('../../testkit/x11');
+const { playsGreenClipIntoHostWindow } = require('../support/package-playback');
+const { collect } = require('../../testkit/gc');
 const { symbolVersions } = require('../../scripts/prebuilds');
 
 const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
@@ -42,7 +42,7 @@ function npm(args, cwd) {
 test('the tarball holds both prebuilds, the Windows libmpv loader, the loader, the install step and the sources, and no build output, tests, benchmarks or libmpv', () => {
   const files = tarballFiles();
   assert.deepEqual(files.filter((file) => file.startsWith('prebuilds/')), [LINUX_PREBUILD, WINDOWS_PREBUILD, WINDOWS_LIBMPV_LOADER].sort());
-  for (const file of ['package.json', 'lib/index.js', 'scripts/install.js', 'index.d.ts', 'CMakeLists.txt', 'native/module.cc']) {
+  for (const file of ['package.json', 'lib/index.js', 'install/source-build.js', 'index.d.ts', 'CMakeLists.txt', 'native/module.cc']) {
     assert.ok(files.includes(file), file);
   }
   // libmpv is the app's to ship: no libmpv-2.dll, libmpv.so.2 or any other
@@ -154,7 +154,7 @@ test('an ES module imports MpvPlayer by name and the package as its default, on 
 // /etc/alpine-release): LIBC=musl is how it would see Alpine.
 test('where node-gyp-build sees musl, the installed package passes over its glibc prebuild: the install step would build, and the error names the C library', () => {
   const child = spawnSync(process.execPath, ['-e', `
-    const { sourceBuildReason } = require(${JSON.stringify(path.join(installed, 'scripts', 'install.js'))});
+    const { sourceBuildReason } = require(${JSON.stringify(path.join(installed, 'install', 'source-build.js'))});
     let error;
     try {
       require('lumerack-mpv');

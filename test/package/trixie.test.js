@@ -1,7 +1,7 @@
 'use strict';
 // The packed package on Debian 13 (trixie), as a user there installs it:
 // npm run test:package runs this file inside a trixie root of its own
-// (scripts/package-trixie-root.js) under trixie's Node.js, with trixie's
+// (scripts/lib/trixie-root.js) under trixie's Node.js, with trixie's
 // libmpv2 (mpv 0.40), no compiler, and an Xvfb of its own. The tarball and
 // npm's cache (which the install on the build machine filled) come from
 // the fixture file (LUMERACK_PACKAGE_FIXTURE), as in linux.test.js.
@@ -11,9 +11,9 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { createRequire } = require('node:module');
-const { ensureDisplay } = require('../../scripts/display');
-const { playsGreenClipIntoHostWindow } = require('../support/package_playback');
-const { collect } = require('../support/gc');
+const { ensureDisplay } = require('../../scripts/lib/xvfb');
+const { playsGreenClipIntoHostWindow } = require('../support/package-playback');
+const { collect } = require('../../testkit/gc');
 
 const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
 const project = path.join(fixture.scratch, 'trixie-project');

@@ -21,7 +21,7 @@ const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE,
 const project = fixture.windows.project;
 const addonDir = path.join(project, 'node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64');
 const HOST = path.basename(process.execPath);
-const SUPPORT = path.join(__dirname, '..', 'support');
+const { supportEnv } = require('../support/child');
 const { plantedDll, MARKER } = require('../support/planting');
 const HOST_COLOUR = 0xff00ff;
 
@@ -32,9 +32,9 @@ const HOST_COLOUR = 0xff00ff;
 // moved on a second from its first reading, or once it gives up.
 const PLAY = `
   const { MpvPlayer } = require(process.env.PACKAGE);
-  const { waitFor, attachedPlayer } = require(process.env.SUPPORT + '/playback');
-  const win32 = require(process.env.SUPPORT + '/win32');
-  const x11 = require(process.env.SUPPORT + '/x11');
+  const { waitFor, attachedPlayer } = require(process.env.TESTKIT + '/playback');
+  const win32 = require(process.env.TESTKIT + '/win32');
+  const x11 = require(process.env.TESTKIT + '/x11');
   const clip = process.env.CLIP;
   (async () => {
     const report = {};
@@ -89,7 +89,7 @@ test('the installed prebuild plays a clip with a real libmpv-2.dll beside the ho
   fs.rmSync(plantedDir, { recursive: true, force: true });
   fs.mkdirSync(plantedDir, { recursive: true });
   fs.copyFileSync(plantedDll(), path.join(plantedDir, 'libmpv-2.dll'));
-  const env = { ...process.env, SUPPORT, CLIP: clip, PACKAGE: path.join(project, 'node_modules', 'lumerack-mpv') };
+  const env = { ...process.env, ...supportEnv, CLIP: clip, PACKAGE: path.join(project, 'node_modules', 'lumerack-mpv') };
   delete env.LUMERACK_MPV_LIBMPV_DIR;
   const result = spawnSync(path.join(hostDir, HOST), ['-e', PLAY], { cwd: plantedDir, env, encoding: 'utf8', timeout: 150_000 });
   assert.equal(fs.existsSync(path.join(plantedDir, MARKER)), false, 'the planted libmpv-2.dll in the current folder was loaded');

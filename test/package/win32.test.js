@@ -13,14 +13,14 @@ const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { testBinaries } = require('../support/x11');
+const { testBinaries } = require('../../testkit/x11');
 const { checkPlantingCases } = require('../support/planting');
 
 const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
 const project = fixture.windows.project;
 const addonDir = path.join(project, 'node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64');
 const HOST = path.basename(process.execPath);
-const SUPPORT = path.join(__dirname, '..', 'support');
+const { supportEnv } = require('../support/child');
 
 // Requires the package as the project's own code would, makes a player and
 // calls it, and reports what loaded from where and what the load did to the
@@ -32,7 +32,7 @@ const REPORT = `
   try {
     const { MpvPlayer } = require('lumerack-mpv');
     const player = new MpvPlayer({ onEvent() {} });
-    const win32 = require(process.env.SUPPORT + '/win32');
+    const win32 = require(process.env.TESTKIT + '/win32');
     report = {
       answers: [player.setProperty('pause', 'yes'), player.getProperty('pause')],
       addon: Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node')),
@@ -78,7 +78,7 @@ function libmpvFolder(name, { withLibmpv }) {
 }
 
 function runFrom(hostDir, { libmpvDir } = {}) {
-  const env = { ...process.env, SUPPORT };
+  const env = { ...process.env, ...supportEnv };
   delete env.LUMERACK_MPV_LIBMPV_DIR;
   if (libmpvDir) env.LUMERACK_MPV_LIBMPV_DIR = libmpvDir;
   const result = spawnSync(path.join(hostDir, HOST), ['-e', REPORT], { cwd: project, env, encoding: 'utf8', timeout: 60_000 });

@@ -19,20 +19,20 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const path = require('node:path');
-const x11 = require('../support/x11');
+const x11 = require('../../testkit/x11');
 
 const RUNS = Number(process.env.LUMERACK_STRESS_RUNS || 100);
 const JOBS = Number(process.env.LUMERACK_STRESS_JOBS || 4);
 const RUN_TIMEOUT_MS = 120_000;
 
-const SUPPORT = path.join(__dirname, '..', 'support');
+const { supportEnv } = require('../support/child');
 
 const START_TOGETHER = `
-  const { MpvPlayer } = require(process.env.SUPPORT + '/addon').load();
-  const x11 = require(process.env.SUPPORT + '/x11');
-  const { waitFor } = require(process.env.SUPPORT + '/playback');
-  const { collectUntil } = require(process.env.SUPPORT + '/gc');
-  const { mpvCoreThreads } = require(process.env.SUPPORT + '/threads');
+  const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
+  const x11 = require(process.env.TESTKIT + '/x11');
+  const { waitFor } = require(process.env.TESTKIT + '/playback');
+  const { collectUntil } = require(process.env.TESTKIT + '/gc');
+  const { mpvCoreThreads } = require(process.env.TESTKIT + '/threads');
   const COUNT = 16;
   const CLIP = 'av://lavfi:testsrc2=s=320x180:d=60';
 
@@ -67,7 +67,7 @@ const START_TOGETHER = `
 function runOnce() {
   return new Promise((resolve) => {
     const child = spawn(process.execPath, ['--expose-gc', '-e', START_TOGETHER], {
-      env: { ...process.env, SUPPORT },
+      env: { ...process.env, ...supportEnv },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let stdout = '';

@@ -1,15 +1,19 @@
 'use strict';
 // Runs a script in a Node.js process of its own, for cases that may end the
-// whole process when they go wrong. The script finds the test support
-// modules under process.env.SUPPORT.
+// whole process when they go wrong. The script finds the test kit's
+// modules under process.env.TESTKIT and the tests' own helpers under
+// process.env.SUPPORT (supportEnv, for any process a test starts).
 const { spawnSync } = require('node:child_process');
+const path = require('node:path');
+
+const supportEnv = Object.freeze({ SUPPORT: __dirname, TESTKIT: path.resolve(__dirname, '..', '..', 'testkit') });
 
 // `env` adds to, or overrides, this process's environment.
 function runChild(source, { timeoutMs = 90_000, env = {} } = {}) {
   const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
     encoding: 'utf8',
     timeout: timeoutMs,
-    env: { ...process.env, SUPPORT: __dirname, ...env },
+    env: { ...process.env, ...supportEnv, ...env },
   });
   return { status: result.status, signal: result.signal, stdout: (result.stdout ?? '').trim(), stderr: result.stderr };
 }
@@ -29,4 +33,4 @@ function terminateWorkerOnMessage(workerSource) {
   `);
 }
 
-module.exports = { runChild, terminateWorkerOnMessage };
+module.exports = { runChild, terminateWorkerOnMessage, supportEnv };

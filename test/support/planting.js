@@ -1,7 +1,7 @@
 'use strict';
 // Windows only: which libmpv-2.dll require('lumerack-mpv') loads when the
 // process's current folder holds another one, a planted DLL of the tests'
-// own (test/native/planted_libmpv_win32.c) whose DllMain appends a line to
+// own (testkit/native/planted_libmpv_win32.c) whose DllMain appends a line to
 // planted-loaded.txt beside itself. The app's own libmpv-2.dll is the libmpv
 // test double. Shared by the tests of the build (test/win32/) and of the
 // installed package (test/package/win32.test.js), which give the package.
@@ -13,11 +13,11 @@ const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { testBinaries } = require('./x11');
-const { buildDirectory } = require('./addon');
+const { testBinaries } = require('../../testkit/x11');
+const { buildDirectory } = require('../../testkit/addon');
 
 const HOST = path.basename(process.execPath);
-const SUPPORT = __dirname;
+const { supportEnv } = require('./child');
 const MARKER = 'planted-loaded.txt';
 
 const plantedDll = (buildDir = buildDirectory()) => path.join(buildDir, 'test', 'planted', 'libmpv-2.dll');
@@ -42,7 +42,7 @@ const REPORT = `
     else globalThis.report = report;
   \`;
   const finish = (report) => {
-    const win32 = require(process.env.SUPPORT + '/win32');
+    const win32 = require(process.env.TESTKIT + '/win32');
     report.libmpv = win32.moduleFileName('libmpv-2.dll');
     const after = copy();
     report.changed = [...new Set([...Object.keys(before.env), ...Object.keys(after)])].filter((name) => before.env[name] !== after[name]);
@@ -105,7 +105,7 @@ function runCase({ libmpv, cwd, worker }, { hostsDir, folder, packageFor, buildD
   const intendedDir = { host: hostDir, libmpvDir, addon: pkg.addonDir }[libmpv] ?? null;
   if (libmpv === 'libmpvDir') fs.copyFileSync(testBinaries(buildDir).double, path.join(intendedDir, 'libmpv-2.dll'));
 
-  const env = { ...process.env, SUPPORT, PACKAGE: pkg.root };
+  const env = { ...process.env, ...supportEnv, PACKAGE: pkg.root };
   delete env.LUMERACK_MPV_LIBMPV_DIR;
   if (libmpv === 'libmpvDir') env.LUMERACK_MPV_LIBMPV_DIR = libmpvDir;
   if (worker) env.FROM_WORKER = '1';

@@ -2,11 +2,11 @@
 // Real mouse and keyboard input on the test display: xdotool moves the
 // pointer and presses buttons and keys through the XTEST extension, so the X
 // server routes them as it routes a user's. And a GTK window as an app's
-// host (gtk_host.py), whose own handlers report what they get.
+// host (gtk-host.py), whose own handlers report what they get.
 const { execFileSync, spawn } = require('node:child_process');
 const path = require('node:path');
 const readline = require('node:readline');
-const { waitFor } = require('./playback');
+const { waitFor } = require('../../testkit/playback');
 
 // Helper programs run without the sanitizers' runtimes that npm run
 // test:asan preloads into the test processes.
@@ -68,7 +68,7 @@ async function playGestures(origin, rect, take, arrived = () => true) {
 // its own (Debian's, with python3-gi): { id, events(), close() }, where
 // events() takes what its handlers reported since the last call.
 async function gtkHost(width, height) {
-  const child = spawn('/usr/bin/python3', [path.join(__dirname, 'gtk_host.py'), width, height], {
+  const child = spawn('/usr/bin/python3', [path.join(__dirname, 'gtk-host.py'), width, height], {
     stdio: ['pipe', 'pipe', 'inherit'],
     env: plainEnvironment(),
   });

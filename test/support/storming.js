@@ -3,9 +3,9 @@
 // streaming in from four threads each: for the child processes (and their
 // workers) of tests that end the host around them. Loads the double before
 // the add-on, as ./double requires.
-const double = require('./double');
-const host = require('./host_window');
-const { MpvPlayer } = require('./addon').load();
+const double = require('../../testkit/double');
+const host = require('../../testkit/host-window');
+const { MpvPlayer } = require('../../testkit/addon').load();
 
 function stormingPlayers(count, Player = MpvPlayer) {
   const players = [];

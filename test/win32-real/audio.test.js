@@ -6,7 +6,7 @@
 // either case (libmpv goes on without sound when no output opens).
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv_win32');
+const { runCase, childOutput } = require('../support/libmpv-win32');
 
 const MODES = {
   'exclusive (the add-on\'s own)': {},

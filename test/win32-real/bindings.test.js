@@ -5,10 +5,10 @@
 // binding wrote.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv_win32');
+const { runCase, childOutput } = require('../support/libmpv-win32');
 
 const KEYPRESS = `
-  const { waitFor } = require(process.env.SUPPORT + '/playback');
+  const { waitFor } = require(process.env.TESTKIT + '/playback');
   const { versionOf, recipeFor, WAKE, quiet } = require(process.env.SUPPORT + '/bindings');
   (async () => {
     const hostId = real.hostWindow(320, 240);

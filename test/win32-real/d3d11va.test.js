@@ -5,7 +5,7 @@
 // hwdec-current says which it took.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv_win32');
+const { runCase, childOutput } = require('../support/libmpv-win32');
 
 test('an h264 clip plays on screen with hwdec=d3d11va, in hardware or in software', (t) => {
   const result = runCase(`

@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { runCase, childOutput } = require('../support/libmpv_win32');
+const { runCase, childOutput } = require('../support/libmpv-win32');
 
 const VK_A = 0x41;
 const WHEEL_DELTA = 120;
@@ -19,8 +19,8 @@ const MK_LBUTTON = 0x0001;
 const INPUT_CASE = `
   const { setTimeout: sleep } = require('node:timers/promises');
   const fs = require('node:fs');
-  const input = require(process.env.SUPPORT + '/win32');
-  const { waitFor } = require(process.env.SUPPORT + '/playback');
+  const input = require(process.env.TESTKIT + '/win32');
+  const { waitFor } = require(process.env.TESTKIT + '/playback');
   const END_OF_INPUT = process.env.END_OF_INPUT;
   ${inOrder}
   (async () => {

@@ -6,7 +6,7 @@
 // else or as null.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv_win32');
+const { runCase, childOutput } = require('../support/libmpv-win32');
 
 const FIXED_OPTIONS = {
   vo: 'gpu-next',

@@ -5,8 +5,8 @@
 // cover the one it reads.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const host = require('../support/host_window');
-const x11 = require('../support/x11');
+const host = require('../../testkit/host-window');
+const x11 = require('../../testkit/x11');
 
 const WS_POPUP = 0x80000000;
 

@@ -10,11 +10,11 @@
 // value it held reachable, and a player reachable is never collected.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv_win32');
+const { runCase, childOutput } = require('../support/libmpv-win32');
 
 const SLOTS = `
-  const { waitFor } = require(process.env.SUPPORT + '/playback');
-  const { collectUntil } = require(process.env.SUPPORT + '/gc');
+  const { waitFor } = require(process.env.TESTKIT + '/playback');
+  const { collectUntil } = require(process.env.TESTKIT + '/gc');
   const slots = [];
   function start(i, hostId, rect = { x: 0, y: 0, width: 320, height: 240 }) {
     slots[i] = real.startPlayer(MpvPlayer, hostId, rect).player;
@@ -116,8 +116,8 @@ for (const delayMs of [0, 10, 50]) {
 
 test('a worker terminated while its player plays, the host process lives on', (t) => {
   const WORKER = `
-    const real = require(process.env.SUPPORT + '/libmpv_win32');
-    const host = require(process.env.SUPPORT + '/host_window');
+    const real = require(process.env.SUPPORT + '/libmpv-win32');
+    const host = require(process.env.TESTKIT + '/host-window');
     const { MpvPlayer } = real.loadAddon();
     real.runMessageLoop();
     const { player } = real.startPlayer(MpvPlayer, real.hostWindow(), { x: 0, y: 0, width: 320, height: 240 });

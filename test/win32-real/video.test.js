@@ -5,7 +5,7 @@
 // resize. Each case is a process of its own.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv_win32');
+const { runCase, childOutput } = require('../support/libmpv-win32');
 
 // Fewer distinct colours than this inside the rectangle is not the test
 // pattern (a blank or single-colour window has one or two).
@@ -59,7 +59,7 @@ test('the test pattern plays inside the player\'s rectangle through D3D11, the h
 // that goes wrong reaches (libmpv's window followed within 50 ms here, on
 // 2 busy cores).
 const RESIZE = `
-  const { waitFor } = require(process.env.SUPPORT + '/playback');
+  const { waitFor } = require(process.env.TESTKIT + '/playback');
   const sameSize = (geometry, rect) => geometry !== null && geometry.width === rect.width && geometry.height === rect.height;
   // Polls \`read\` until \`done\` holds for its value or \`deadlineMs\` has
   // passed, and returns the last value.

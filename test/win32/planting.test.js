@@ -8,9 +8,9 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { addonPath, buildDirectory } = require('../support/addon');
-const { scratchPackage } = require('../support/scratch_package');
-const { testBinaries } = require('../support/x11');
+const { addonPath, buildDirectory } = require('../../testkit/addon');
+const { scratchPackage } = require('../support/scratch-package');
+const { testBinaries } = require('../../testkit/x11');
 const { checkPlantingCases } = require('../support/planting');
 
 const LOADER = path.join('loader', 'lumerack_mpv_loader.node');

@@ -1,0 +1,63 @@
+'use strict';
+// The real Windows libmpv for the Windows tests and the Windows demo:
+// build/libmpv-win/libmpv-2.dll, made by npm run build:libmpv-win. Where it
+// exists, npm run test:win runs test/win32-real/ against it as well.
+//
+// The Windows node.exe cannot run Linux programs, so the clips those cases
+// play are made here with ffmpeg beforehand, into build/win-media/.
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const root = path.resolve(__dirname, '..', '..');
+
+const layout = {
+  dllDir: path.join(root, 'build', 'libmpv-win'),
+  dll: path.join(root, 'build', 'libmpv-win', 'libmpv-2.dll'),
+  mediaDir: path.join(root, 'build', 'win-media'),
+  testDir: 'test/win32-real',
+};
+
+const available = () => fs.existsSync(layout.dll);
+
+// name -> ffmpeg arguments. h264 in mp4 with AAC sound (h264-aac.mp4): what
+// D3D11VA would decode, and a sound track for the audio output to open.
+const CLIPS = {
+  // The test pattern: colour bars, a gradient, a moving box and a running
+  // clock, so the picture has many colours and changes every frame; 4:3
+  // like every rectangle the cases play it in, so it fills them.
+  'pattern.mp4': [
+    '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=30:d=60',
+    '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p',
+  ],
+  'h264-aac.mp4': [
+    '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=30:d=20',
+    '-f', 'lavfi', '-i', 'sine=f=440:d=20',
+    '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
+  ],
+};
+
+// Made once; a clip made by an interrupted run is made again.
+function ensureMedia() {
+  fs.mkdirSync(layout.mediaDir, { recursive: true });
+  for (const [name, args] of Object.entries(CLIPS)) {
+    const file = path.join(layout.mediaDir, name);
+    if (fs.existsSync(file)) continue;
+    const partial = `${file}.part${path.extname(file)}`;
+    execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', ...args, partial]);
+    fs.renameSync(partial, file);
+  }
+  return layout.mediaDir;
+}
+
+const isRealLibmpvTest = (file) => path.resolve(root, file).startsWith(path.join(root, layout.testDir) + path.sep);
+
+// What the Windows processes need, with paths already in Windows form.
+function environment(toWindowsPath) {
+  return {
+    LUMERACK_MPV_LIBMPV_DIR: toWindowsPath(layout.dllDir),
+    LUMERACK_TEST_MEDIA: toWindowsPath(ensureMedia()),
+  };
+}
+
+module.exports = { layout, available, ensureMedia, isRealLibmpvTest, environment };

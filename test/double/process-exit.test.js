@@ -1,0 +1,39 @@
+'use strict';
+// process.exit() and an uncaught exception end the process without tearing
+// its environment down, so no player is finalised; the add-on ends every
+// live player's libmpv from the process's 'exit' event instead, before the
+// exit-time clean-up of the C library and the loaded libraries. Each case
+// runs in a process of its own; test/x11/process-exit.test.js does the same
+// with real libmpv players playing.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { runChild } = require('../support/child');
+
+// Against the double: players with wake-ups streaming in from four threads
+// each. An 'exit' listener added after the players reports how many of
+// their libmpv handles are still alive by then.
+const STORMING = `
+  const double = require(process.env.TESTKIT + '/double');
+  const { stormingPlayers } = require(process.env.SUPPORT + '/storming');
+`;
+
+test('at process exit every live player is ended, wake-ups in flight or not', () => {
+  const cases = {
+    'process.exit()': { status: 3, end: 'process.exit(3)' },
+    'an uncaught exception': { status: 1, end: 'throw new Error("unhandled")' },
+  };
+  for (const [label, { status, end }] of Object.entries(cases)) {
+    const result = runChild(`${STORMING}
+      // Listeners an app adds before its first player still find it working.
+      process.on('exit', () => console.log('first listener:', globalThis.players[0].getProperty('volume')));
+      globalThis.players = stormingPlayers(8);
+      players[0].setProperty('volume', '42');
+      process.on('exit', () => {
+        console.log('later listener:', double.liveHandles(), players[0].getProperty('volume'), players[0].command('stop'));
+      });
+      setTimeout(() => { ${end}; }, 20);
+    `);
+    assert.equal(result.status, status, `${label}: ${result.stderr}`);
+    assert.deepEqual(result.stdout.split('\n'), ['first listener: 42', 'later listener: 0 null -1'], label);
+  }
+});

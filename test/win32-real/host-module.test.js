@@ -1,0 +1,59 @@
+'use strict';
+// The add-on's delay-load hook with the real libmpv-2.dll: under the
+// renamed host executable the runner uses, and with a libnode.dll loaded
+// first as an embedder loads it, the add-on binds Node-API where the
+// stand-in suite (test/win32/host-module.test.js) shows, loads the real
+// libmpv from LUMERACK_MPV_LIBMPV_DIR, and plays. Each case is a process of
+// its own, since a process loads the add-on once.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { runCase, childOutput } = require('../support/libmpv-win32');
+const { fakeLibnodePath } = require('../../testkit/win32');
+
+const same = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLowerCase() === b.toLowerCase();
+
+const REPORT_BINDING = `
+  const win32 = require(process.env.TESTKIT + '/win32');
+  const { addonPath } = require(process.env.TESTKIT + '/addon');
+  (async () => {
+    const { player, attached } = real.startPlayer(MpvPlayer, real.hostWindow(), { x: 0, y: 0, width: 320, height: 240 });
+    await real.playing(player);
+    report({
+      attached,
+      vo: player.getProperty('current-vo'),
+      mainExecutable: win32.moduleFileName(),
+      binding: win32.delayImport(addonPath(), 'node.exe'),
+      libmpv: win32.moduleFileName('libmpv-2.dll'),
+      loaded: { 'libnode.dll': win32.moduleLoaded('libnode.dll'), 'node.exe': win32.moduleLoaded('node.exe') },
+    });
+    process.exit(0);
+  })();
+`;
+
+const realLibmpv = () => path.join(process.env.LUMERACK_MPV_LIBMPV_DIR, 'libmpv-2.dll');
+
+test('under the renamed host, Node-API binds to the main executable and the real libmpv plays', (t) => {
+  assert.notEqual(path.basename(process.execPath).toLowerCase(), 'node.exe');
+  const result = runCase(REPORT_BINDING);
+  assert.equal(result.status, 0, childOutput(result));
+  const { report } = result;
+  t.diagnostic(`${report.mainExecutable}, libmpv from ${report.libmpv}; ${result.ms} ms`);
+  assert.deepEqual([report.attached, report.vo], [true, 'gpu-next']);
+  assert.ok(same(report.libmpv, realLibmpv()), `libmpv-2.dll loaded from ${report.libmpv}`);
+  assert.ok(same(report.binding.boundTo, report.mainExecutable), `"node.exe" bound to ${report.binding.boundTo}`);
+  assert.deepEqual(report.loaded, { 'libnode.dll': false, 'node.exe': false }, 'no module loaded by name');
+});
+
+test('with a libnode.dll loaded first, Node-API binds to it and the real libmpv plays', (t) => {
+  const libnode = fakeLibnodePath();
+  const result = runCase(REPORT_BINDING, { preload: [libnode] });
+  assert.equal(result.status, 0, childOutput(result));
+  const { report } = result;
+  t.diagnostic(`bound to ${report.binding.boundTo}; ${result.ms} ms`);
+  assert.deepEqual([report.attached, report.vo], [true, 'gpu-next']);
+  assert.ok(same(report.libmpv, realLibmpv()), `libmpv-2.dll loaded from ${report.libmpv}`);
+  assert.ok(same(report.binding.boundTo, libnode), `"node.exe" bound to ${report.binding.boundTo}`);
+  assert.ok(!report.binding.targets.some((file) => same(file, report.mainExecutable)),
+    `no import bound to the executable itself: ${report.binding.targets.join(', ')}`);
+});
