@@ -341,7 +341,9 @@ void MpvPlayer::OnEventFunctionClosed(Napi::Env /*env*/, PlayerLink* link,
 
 void MpvPlayer::ForgetEventFunction() {
   // Clearing the callback waits for one that is running on a libmpv thread,
-  // and none starts afterwards: after this nothing reads tsfn_ but us.
+  // and none starts afterwards: after this nothing reads tsfn_ or link_ but
+  // us. libmpv does so under its wakeup_lock; client.h does not promise it
+  // (see tsfn_ in mpv_player.h for what a libmpv without the wait breaks).
   if (mpv_ != nullptr) mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
   tsfn_ = EventFunction();
   link_ = nullptr;
