@@ -28,6 +28,7 @@ const double = PLAYER_KIND === 'double' ? require('../../testkit/double') : null
 const addon = require('../../testkit/addon');
 const x11 = require('../../testkit/x11');
 const { collect, collectUntil } = require('../../testkit/gc');
+const { ERROR } = require('../../testkit/client-api');
 const { mpvCoreThreads, residentBytes, residentParts, threadCount, fdCount } = require('../../testkit/proc');
 const { slope } = require('../lib/stats');
 const { benchNative, PLAYER_OPTIONS, turns, sleep, runPhase } = require('../lib/harness');
@@ -39,7 +40,6 @@ const CLIP = 'av://lavfi:color=s=64x64:d=0.2';
 // from the one before it.
 const REUSE_CLIPS = [CLIP, 'av://lavfi:color=c=blue:s=64x64:d=0.2'];
 const COMMAND_BATCH = 100;
-const EVENT_QUEUE_FULL = -1;
 const PLAY_DEADLINE_MS = 15_000;
 const SAMPLE_EVERY = 10;
 const SLOPE_FROM = 0.3; // of the players
@@ -105,7 +105,7 @@ async function commands(player, n) {
   for (let done = 0; done < n; ) {
     for (let i = 0; i < COMMAND_BATCH && done < n; i++) {
       const status = player.command('ignore');
-      if (status === EVENT_QUEUE_FULL) {
+      if (status === ERROR.EVENT_QUEUE_FULL) {
         refused++;
         break;
       }
