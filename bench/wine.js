@@ -22,13 +22,13 @@
 const CONFIGS = 'forceWindow,advised';
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { startXvfb } = require('../scripts/lib/xvfb');
 const buildWin = require('../scripts/build-win');
 const wineEnv = require('../scripts/lib/wine-session');
 const libmpvWin = require('../scripts/lib/libmpv-win-dll');
 const { RESULT_PREFIX } = require('./lib/harness');
+const { loadAverage } = require('./lib/machine');
 const { mediaClips } = require('./phases/held');
 const report = require('./lib/report');
 
@@ -67,7 +67,7 @@ async function main() {
   ensureMedia();
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
   const display = await startXvfb({ width: 1024, height: 640 });
-  const load = { start: os.loadavg().map((value) => value.toFixed(1)) };
+  const load = { start: loadAverage() };
   let status;
   try {
     status = await wineEnv.runWindowsProgram(host, ['--expose-gc', 'bench\\phases\\held.js'], {
@@ -86,7 +86,7 @@ async function main() {
   } finally {
     display.stop();
   }
-  load.end = os.loadavg().map((value) => value.toFixed(1));
+  load.end = loadAverage();
   if (status !== 0) return status;
   const held = readResult();
   const lines = [

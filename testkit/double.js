@@ -10,6 +10,7 @@
 // Handles are named by the double's ids (1, 2, 3... since the last reset).
 const { addonPath } = require('./addon');
 const { testBinaries, helper } = require('./x11');
+const { EVENT, ERROR, FORMAT } = require('./client-api');
 
 const addonLoaded = Object.keys(require.cache).some((file) => file === addonPath() || file.endsWith('lumerack_mpv.node'));
 if (addonLoaded) {
@@ -17,19 +18,6 @@ if (addonLoaded) {
 }
 const native = helper();
 native.loadDouble(testBinaries().double);
-
-// Values of libmpv's client API (mpv/client.h) that tests name.
-const EVENT = Object.freeze({
-  NONE: 0, SHUTDOWN: 1, LOG_MESSAGE: 2, GET_PROPERTY_REPLY: 3, SET_PROPERTY_REPLY: 4, COMMAND_REPLY: 5,
-  START_FILE: 6, END_FILE: 7, FILE_LOADED: 8, IDLE: 11, TICK: 14, CLIENT_MESSAGE: 16, VIDEO_RECONFIG: 17,
-  AUDIO_RECONFIG: 18, SEEK: 20, PLAYBACK_RESTART: 21, PROPERTY_CHANGE: 22, QUEUE_OVERFLOW: 24, HOOK: 25,
-});
-const ERROR = Object.freeze({
-  SUCCESS: 0, EVENT_QUEUE_FULL: -1, NOMEM: -2, UNINITIALIZED: -3, INVALID_PARAMETER: -4, OPTION_NOT_FOUND: -5,
-  OPTION_FORMAT: -6, OPTION_ERROR: -7, PROPERTY_NOT_FOUND: -8, PROPERTY_FORMAT: -9, PROPERTY_UNAVAILABLE: -10,
-  PROPERTY_ERROR: -11, COMMAND: -12, LOADING_FAILED: -13, VO_INIT_FAILED: -15, GENERIC: -20,
-});
-const FORMAT = Object.freeze({ NONE: 0, STRING: 1, FLAG: 3, INT64: 4, DOUBLE: 5 });
 
 // Calls about a handle answer -1 when it is not alive; a test naming a dead
 // handle has a bug of its own, so say so instead of returning -1.
@@ -39,6 +27,7 @@ function onLiveHandle(what, h, result) {
 }
 
 module.exports = {
+  // libmpv's client API constants (testkit/client-api.js), which tests name.
   EVENT,
   ERROR,
   FORMAT,

@@ -24,6 +24,12 @@ function memoryGiB() {
   return Math.round((os.totalmem() / 1024 ** 3) * 10) / 10;
 }
 
+// The load average (1, 5, 15 min) to one decimal, read at the start and
+// end of a phase to show what else the machine was doing.
+function loadAverage() {
+  return os.loadavg().map((value) => Math.round(value * 10) / 10);
+}
+
 function describeMachine() {
   const cpu = os.cpus()[0]?.model?.trim() ?? 'unknown';
   let glibc = 'unknown';
@@ -44,4 +50,4 @@ function describeMachine() {
   };
 }
 
-module.exports = { describeMachine, mpvCliVersion };
+module.exports = { describeMachine, mpvCliVersion, loadAverage };

@@ -83,8 +83,7 @@ Napi::Value StopCPlayer(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitCPlayer(Napi::Env env, Napi::Object exports) {
-  exports.Set("startCPlayer", Napi::Function::New(env, StartCPlayer));
-  exports.Set("stopCPlayer", Napi::Function::New(env, StopCPlayer));
+  ExportFunctions(env, exports, {{"startCPlayer", StartCPlayer}, {"stopCPlayer", StopCPlayer}});
 }
 
 }  // namespace lumerack_bench

@@ -59,7 +59,7 @@ Napi::Value WindowCount(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitX11Windows(Napi::Env env, Napi::Object exports) {
-  exports.Set("windowCount", Napi::Function::New(env, WindowCount));
+  ExportFunctions(env, exports, {{"windowCount", WindowCount}});
 }
 
 }  // namespace lumerack_bench

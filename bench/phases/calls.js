@@ -7,6 +7,7 @@
 const addon = require('../../testkit/addon');
 const x11 = require('../../testkit/x11');
 const { attachedPlayer } = require('../../testkit/playback');
+const { ERROR } = require('../../testkit/client-api');
 const { MpvIpc } = require('../lib/ipc');
 const { median, percentile } = require('../lib/stats');
 const { benchNative, PLAYER_OPTIONS, turns, sleep, runPhase } = require('../lib/harness');
@@ -32,7 +33,6 @@ function jsLoop(call) {
 // add-on drains the replies, so it is timed too. A command libmpv refuses
 // because too many replies are outstanding goes out again after a turn, as
 // the C loop sends it again after waiting for a reply.
-const EVENT_QUEUE_FULL = -1;
 function jsCommandLoop(player, words) {
   return async (n) => {
     let refused = 0;
@@ -40,7 +40,7 @@ function jsCommandLoop(player, words) {
     for (let done = 0; done < n; ) {
       for (let i = 0; i < COMMAND_BATCH && done < n; i++) {
         const status = player.command(...words);
-        if (status === EVENT_QUEUE_FULL) {
+        if (status === ERROR.EVENT_QUEUE_FULL) {
           refused++;
           break;
         }

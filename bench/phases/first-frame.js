@@ -11,7 +11,8 @@ const addon = require('../../testkit/addon');
 const x11 = require('../../testkit/x11');
 const { makeMedia } = require('../../testkit/playback');
 const { median, percentile } = require('../lib/stats');
-const proc = require('../lib/proc');
+const proc = require('../../testkit/proc');
+const { loadAverage } = require('../lib/machine');
 const collection = require('../lib/collection');
 const { hostAt, firstFrames, startAddonPlayer, releasePlayer } = require('../lib/two-players');
 
@@ -56,7 +57,7 @@ async function main() {
   const { MpvPlayer } = addon.load();
   const bench = benchNative();
   const { file, remove } = media();
-  const load = { start: proc.loadAverage() };
+  const load = { start: loadAverage() };
   const samples = { addon: [], c: [] };
   try {
     // The first of each: libraries and the file come in.
@@ -70,7 +71,7 @@ async function main() {
   } finally {
     remove();
   }
-  load.end = proc.loadAverage();
+  load.end = loadAverage();
   const ms = (values, p) => Math.round(percentile(values, p) / 1e4) / 100;
   // Pairs taken next to each other: their ratio's median.
   const ratios = samples.addon.map((ns, i) => ns / samples.c[i]);

@@ -39,7 +39,6 @@
 // package loads it. BENCH_HELD_ROUNDS and BENCH_HELD_CONFIGS (names, comma
 // separated) choose how much runs; BENCH_HELD_VERBOSE=1 reports each step
 // on stderr, =calls each call before it is made.
-const os = require('node:os');
 const path = require('node:path');
 const addon = require('../../testkit/addon');
 const hostWindow = require('../../testkit/host-window');
@@ -47,6 +46,7 @@ const { makeMedia } = require('../../testkit/playback');
 const { sleep, runPhase } = require('../lib/harness');
 const { median } = require('../lib/stats');
 const collection = require('../lib/collection');
+const { loadAverage } = require('../lib/machine');
 
 const QUICK = process.env.BENCH_QUICK === '1';
 const ROUNDS = Number(process.env.BENCH_HELD_ROUNDS ?? (QUICK ? 1 : 6));
@@ -258,8 +258,6 @@ function loadAddon() {
   if (process.platform === 'win32') require('../../lib/load_win32').prepareToLoad();
   return addon.load();
 }
-
-const loadAverage = () => os.loadavg().map((value) => Math.round(value * 10) / 10);
 
 // An app's UI thread takes its window messages all the time; node.exe's
 // does not. Under Wine, libmpv's window thread waits for this thread to

@@ -28,8 +28,8 @@ const double = PLAYER_KIND === 'double' ? require('../../testkit/double') : null
 const addon = require('../../testkit/addon');
 const x11 = require('../../testkit/x11');
 const { collect, collectUntil } = require('../../testkit/gc');
-const { mpvCoreThreads } = require('../../testkit/threads');
-const { snapshot, residentBytes, residentParts, MIB } = require('../lib/resources');
+const { ERROR } = require('../../testkit/client-api');
+const { mpvCoreThreads, residentBytes, residentParts, threadCount, fdCount } = require('../../testkit/proc');
 const { slope } = require('../lib/stats');
 const { benchNative, PLAYER_OPTIONS, turns, sleep, runPhase } = require('../lib/harness');
 
@@ -40,10 +40,18 @@ const CLIP = 'av://lavfi:color=s=64x64:d=0.2';
 // from the one before it.
 const REUSE_CLIPS = [CLIP, 'av://lavfi:color=c=blue:s=64x64:d=0.2'];
 const COMMAND_BATCH = 100;
-const EVENT_QUEUE_FULL = -1;
 const PLAY_DEADLINE_MS = 15_000;
 const SAMPLE_EVERY = 10;
 const SLOPE_FROM = 0.3; // of the players
+const MIB = 1024 * 1024;
+
+// `windows` counts what is left below the host windows; `heap` is what
+// V8's own heap holds alive and `heapCommitted` what it has taken from the
+// system for it: parts of the resident memory that are not the C heap.
+function snapshot(windowCount) {
+  const { heapUsed, heapTotal } = process.memoryUsage();
+  return { rss: residentBytes(), heap: heapUsed, heapCommitted: heapTotal, threads: threadCount(), fds: fdCount(), windows: windowCount() };
+}
 
 // The handler reaches only `signal`, never the player.
 function signalHandler(signal) {
@@ -97,7 +105,7 @@ async function commands(player, n) {
   for (let done = 0; done < n; ) {
     for (let i = 0; i < COMMAND_BATCH && done < n; i++) {
       const status = player.command('ignore');
-      if (status === EVENT_QUEUE_FULL) {
+      if (status === ERROR.EVENT_QUEUE_FULL) {
         refused++;
         break;
       }

@@ -27,7 +27,8 @@ const x11 = require('../../testkit/x11');
 const { makeMedia } = require('../../testkit/playback');
 const { benchNative, sleep, turns, runPhase } = require('../lib/harness');
 const { median, percentile } = require('../lib/stats');
-const proc = require('../lib/proc');
+const proc = require('../../testkit/proc');
+const { loadAverage } = require('../lib/machine');
 const collection = require('../lib/collection');
 const { HOST, hostAt, firstFrames, startAddonPlayer, releasePlayer, startMpvProgram } = require('../lib/two-players');
 
@@ -368,11 +369,11 @@ function addonMany(count, source, release, env = process.env) {
 async function addonManyOnce(count, source, release, env) {
   const child = forkProcess(['many', String(count), source], env);
   await child.next(); // baseline: nothing native loaded yet
-  const baseline = { ...proc.memory(child.pid), threads: proc.threads(child.pid) };
+  const baseline = { ...proc.memory(child.pid), threads: proc.threadCount(child.pid) };
   child.send({ go: true });
   const playing = await child.next();
   await sleep(COUNTS.settleMs);
-  const loaded = { ...proc.memory(child.pid), threads: proc.threads(child.pid) };
+  const loaded = { ...proc.memory(child.pid), threads: proc.threadCount(child.pid) };
   const cores = await proc.coresUsed([child.pid], COUNTS.cpuWindowMs);
   child.send({ release });
   const done = await child.next();
@@ -388,7 +389,7 @@ async function mpvMany(bench, count, source, release) {
   await Promise.all(programs.map(({ loaded }) => loaded));
   await sleep(COUNTS.settleMs);
   const pids = programs.map(({ ipc }) => ipc.pid);
-  const loaded = pids.map((pid) => ({ ...proc.memory(pid), threads: proc.threads(pid) }));
+  const loaded = pids.map((pid) => ({ ...proc.memory(pid), threads: proc.threadCount(pid) }));
   const cores = await proc.coresUsed(pids, COUNTS.cpuWindowMs);
   let releaseNs = null;
   if (release) {
@@ -539,7 +540,7 @@ async function main() {
   const { MpvPlayer } = addon.load();
   const bench = benchNative();
   const { sources, remove } = media();
-  const load = { start: proc.loadAverage() };
+  const load = { start: loadAverage() };
   const timings = {};
   const timed = async (name, run) => {
     const start = Date.now();
@@ -559,7 +560,7 @@ async function main() {
     });
     const many = await timed('many', () => manyPlayers(bench, sources.file));
     await turns(2);
-    load.end = proc.loadAverage();
+    load.end = loadAverage();
     return {
       host: { width: HOST.width, height: HOST.height },
       counts: COUNTS,

@@ -12,7 +12,7 @@ const { collect, collectUntil } = require('../../testkit/gc');
 const { runChild } = require('../support/child');
 
 const { MpvPlayer } = addon.load();
-const { EVENT } = double;
+const { EVENT, ERROR } = double;
 
 // A player attached to a host window, with its onEvent calls recorded.
 // The handler closes over `record` only, never over the player, so that
@@ -102,8 +102,8 @@ test('every command that libmpv accepts is followed by an onEvent call', async (
     await settle();
     assert.equal(record.calls.length, i, `after command ${i}`);
   }
-  double.forceStatus('mpv_command_async', -4);
-  assert.equal(player.command('nonsense'), -4);
+  double.forceStatus('mpv_command_async', ERROR.INVALID_PARAMETER);
+  assert.equal(player.command('nonsense'), ERROR.INVALID_PARAMETER);
   await settle();
   assert.equal(record.calls.length, 3, 'a refused command makes no event');
   assert.equal(double.pendingEvents(h), 0);

@@ -32,7 +32,7 @@ const START_TOGETHER = `
   const x11 = require(process.env.TESTKIT + '/x11');
   const { waitFor } = require(process.env.TESTKIT + '/playback');
   const { collectUntil } = require(process.env.TESTKIT + '/gc');
-  const { mpvCoreThreads } = require(process.env.TESTKIT + '/threads');
+  const { mpvCoreThreads } = require(process.env.TESTKIT + '/proc');
   const COUNT = 16;
   const CLIP = 'av://lavfi:testsrc2=s=320x180:d=60';
 

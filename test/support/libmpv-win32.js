@@ -8,6 +8,7 @@
 // once, and a case that goes wrong may hang or end the process. The case's
 // script reports one line of JSON last; runCase returns it parsed, with the
 // exit status and how long the process took.
+const assert = require('node:assert/strict');
 const path = require('node:path');
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
@@ -218,6 +219,15 @@ function runCase(source, { timeoutMs = 60_000, env = {}, preload = [], messageLo
 // What a failed case's assertion message shows of the child.
 const childOutput = (result) => `exit ${result.status} signal ${result.signal} after ${result.ms} ms${result.wineX11Ends ? `, after ${result.wineX11Ends} earlier runs ended by Wine's X11 driver` : ''}\n${result.stdout}\n${result.stderr}`;
 
+// runCase for a case that has to end with status 0: anything else fails the
+// test with what the child wrote (after `label`, where given). Returns the
+// result, its report in `report`.
+function runPassingCase(source, { label, ...options } = {}) {
+  const result = runCase(source, options);
+  assert.equal(result.status, 0, label === undefined ? childOutput(result) : `${label}: ${childOutput(result)}`);
+  return result;
+}
+
 module.exports = {
   HOST_COLOUR,
   loadAddon,
@@ -233,5 +243,6 @@ module.exports = {
   libmpvWindow,
   runMessageLoop,
   runCase,
+  runPassingCase,
   childOutput,
 };

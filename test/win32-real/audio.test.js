@@ -6,7 +6,7 @@
 // either case (libmpv goes on without sound when no output opens).
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv-win32');
+const { runPassingCase } = require('../support/libmpv-win32');
 
 const MODES = {
   'exclusive (the add-on\'s own)': {},
@@ -16,7 +16,7 @@ const MODES = {
 test('WASAPI in exclusive and in shared mode: what opens, and playback goes on', (t) => {
   const results = {};
   for (const [label, options] of Object.entries(MODES)) {
-    const result = runCase(`
+    const result = runPassingCase(`
       (async () => {
         const { player } = real.startPlayer(MpvPlayer, real.hostWindow(), { x: 0, y: 0, width: 320, height: 240 }, {
           source: real.mediaFile('h264-aac.mp4'),
@@ -33,8 +33,7 @@ test('WASAPI in exclusive and in shared mode: what opens, and playback goes on',
         });
         process.exit(0);
       })();
-    `);
-    assert.equal(result.status, 0, `${label}: ${childOutput(result)}`);
+    `, { label });
     results[label] = result.report;
     t.diagnostic(`${label}: ${JSON.stringify(result.report)}`);
   }

@@ -5,7 +5,7 @@
 // binding wrote.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv-win32');
+const { runPassingCase } = require('../support/libmpv-win32');
 
 const KEYPRESS = `
   const { waitFor } = require(process.env.TESTKIT + '/playback');
@@ -30,9 +30,7 @@ const KEYPRESS = `
 `;
 
 test('keypress of a bound key: onEvent reads what the binding wrote under user-data', (t) => {
-  const result = runCase(KEYPRESS);
-  assert.equal(result.status, 0, childOutput(result));
-  const { report } = result;
+  const { report } = runPassingCase(KEYPRESS);
   t.diagnostic(JSON.stringify(report));
   assert.deepEqual([report.attached, report.bound, report.pressed], [true, 0, 0]);
   assert.equal(report.form, 'user-data', `${report.version} takes user-data`);

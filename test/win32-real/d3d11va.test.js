@@ -5,10 +5,10 @@
 // hwdec-current says which it took.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv-win32');
+const { runPassingCase } = require('../support/libmpv-win32');
 
 test('an h264 clip plays on screen with hwdec=d3d11va, in hardware or in software', (t) => {
-  const result = runCase(`
+  const { report } = runPassingCase(`
     (async () => {
       const hostId = real.hostWindow(480, 360);
       const rect = { x: 80, y: 60, width: 320, height: 240 };
@@ -29,8 +29,6 @@ test('an h264 clip plays on screen with hwdec=d3d11va, in hardware or in softwar
       process.exit(0);
     })();
   `);
-  assert.equal(result.status, 0, childOutput(result));
-  const { report } = result;
   t.diagnostic(`hwdec-current ${JSON.stringify(report.hwdecCurrent)}, ${report.codec}, ${report.format}; ${JSON.stringify(report.shot)}`);
   assert.deepEqual([report.attached, report.loaded, report.hwdec], [true, 0, 'd3d11va']);
   assert.ok(report.shot.colours >= 100, `${report.shot.colours} colours inside`);

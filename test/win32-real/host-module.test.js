@@ -8,7 +8,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { runCase, childOutput } = require('../support/libmpv-win32');
+const { runPassingCase } = require('../support/libmpv-win32');
 const { fakeLibnodePath } = require('../../testkit/win32');
 
 const same = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLowerCase() === b.toLowerCase();
@@ -35,8 +35,7 @@ const realLibmpv = () => path.join(process.env.LUMERACK_MPV_LIBMPV_DIR, 'libmpv-
 
 test('under the renamed host, Node-API binds to the main executable and the real libmpv plays', (t) => {
   assert.notEqual(path.basename(process.execPath).toLowerCase(), 'node.exe');
-  const result = runCase(REPORT_BINDING);
-  assert.equal(result.status, 0, childOutput(result));
+  const result = runPassingCase(REPORT_BINDING);
   const { report } = result;
   t.diagnostic(`${report.mainExecutable}, libmpv from ${report.libmpv}; ${result.ms} ms`);
   assert.deepEqual([report.attached, report.vo], [true, 'gpu-next']);
@@ -47,8 +46,7 @@ test('under the renamed host, Node-API binds to the main executable and the real
 
 test('with a libnode.dll loaded first, Node-API binds to it and the real libmpv plays', (t) => {
   const libnode = fakeLibnodePath();
-  const result = runCase(REPORT_BINDING, { preload: [libnode] });
-  assert.equal(result.status, 0, childOutput(result));
+  const result = runPassingCase(REPORT_BINDING, { preload: [libnode] });
   const { report } = result;
   t.diagnostic(`bound to ${report.binding.boundTo}; ${result.ms} ms`);
   assert.deepEqual([report.attached, report.vo], [true, 'gpu-next']);

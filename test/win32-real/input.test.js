@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { runCase, childOutput } = require('../support/libmpv-win32');
+const { runPassingCase } = require('../support/libmpv-win32');
 
 const VK_A = 0x41;
 const WHEEL_DELTA = 120;
@@ -97,9 +97,7 @@ const END_OF_INPUT = 'lumerack: end of the input';
 test('clicks, a double-click, the wheel, a key and a drag over the video reach the host window, and libmpv gets none', (t) => {
   const logFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-input-')), 'mpv.log');
   const plan = Object.fromEntries(Object.entries(GESTURES).map(([name, { steps, expect }]) => [name, { steps, expect }]));
-  const result = runCase(INPUT_CASE, { env: { LOG_FILE: logFile, GESTURES: JSON.stringify(plan), END_OF_INPUT } });
-  assert.equal(result.status, 0, childOutput(result));
-  const { report } = result;
+  const { report } = runPassingCase(INPUT_CASE, { env: { LOG_FILE: logFile, GESTURES: JSON.stringify(plan), END_OF_INPUT } });
   const whole = fs.readFileSync(logFile, 'utf8');
   const log = whole.slice(0, whole.indexOf(END_OF_INPUT));
   t.after(() => fs.rmSync(path.dirname(logFile), { recursive: true, force: true }));

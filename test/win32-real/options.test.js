@@ -6,7 +6,7 @@
 // else or as null.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv-win32');
+const { runPassingCase } = require('../support/libmpv-win32');
 
 const FIXED_OPTIONS = {
   vo: 'gpu-next',
@@ -21,7 +21,7 @@ const FIXED_OPTIONS = {
 };
 
 test('after attach libmpv holds all nine fixed options, and the child window as wid', (t) => {
-  const result = runCase(`
+  const result = runPassingCase(`
     const hostId = real.hostWindow();
     const player = new MpvPlayer({ onEvent() {} });
     const before = player.getProperty('vo');
@@ -38,7 +38,6 @@ test('after attach libmpv holds all nine fixed options, and the child window as 
     });
     process.exit(0);
   `);
-  assert.equal(result.status, 0, childOutput(result));
   const { report } = result;
   t.diagnostic(`${report.version}, FFmpeg ${report.ffmpeg}; ${result.ms} ms for the process`);
   assert.equal(report.attached, true);

@@ -10,7 +10,7 @@
 // value it held reachable, and a player reachable is never collected.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv-win32');
+const { runCase, runPassingCase, childOutput } = require('../support/libmpv-win32');
 
 const SLOTS = `
   const { waitFor } = require(process.env.TESTKIT + '/playback');
@@ -37,7 +37,7 @@ const SLOTS = `
 `;
 
 test('players collected while they play, one after another', (t) => {
-  const result = runCase(`${SLOTS}
+  const result = runPassingCase(`${SLOTS}
     (async () => {
       const hostId = real.hostWindow();
       const finalisedMs = [];
@@ -51,7 +51,6 @@ test('players collected while they play, one after another', (t) => {
       reportAtExit({ finalisedMs, hostAlive: host.exists(hostId) }, () => last);
     })();
   `);
-  assert.equal(result.status, 0, childOutput(result));
   const { report } = result;
   t.diagnostic(`child window gone ${report.finalisedMs.join(', ')} ms after the drop; the process ended ${report.exitMs} ms after the last; ${result.ms} ms in all`);
   assert.equal(report.finalisedMs.length, 4);
@@ -60,7 +59,7 @@ test('players collected while they play, one after another', (t) => {
 });
 
 test('a player stopped, then collected', (t) => {
-  const result = runCase(`${SLOTS}
+  const { report } = runPassingCase(`${SLOTS}
     (async () => {
       const hostId = real.hostWindow();
       start(0, hostId);
@@ -78,8 +77,6 @@ test('a player stopped, then collected', (t) => {
       reportAtExit({ stopped, idle, vo, finalisedMs, hostAlive: host.exists(hostId) }, () => last);
     })();
   `);
-  assert.equal(result.status, 0, childOutput(result));
-  const { report } = result;
   t.diagnostic(JSON.stringify(report));
   assert.deepEqual([report.stopped, report.idle, report.vo], [0, 'yes', null], 'stopped: idle, no video output');
   assert.notEqual(report.finalisedMs, null, 'finalised');
@@ -91,7 +88,7 @@ test('a player stopped, then collected', (t) => {
 // that long afterwards.
 for (const delayMs of [0, 10, 50]) {
   test(`the host window destroyed while playing, the player collected ${delayMs} ms later`, (t) => {
-    const result = runCase(`${SLOTS}
+    const { report } = runPassingCase(`${SLOTS}
       const { setTimeout: sleep } = require('node:timers/promises');
       (async () => {
         const hostId = real.hostWindow();
@@ -107,8 +104,6 @@ for (const delayMs of [0, 10, 50]) {
         setInterval(() => gc(), 20).unref();
       })();
     `);
-    assert.equal(result.status, 0, childOutput(result));
-    const { report } = result;
     t.diagnostic(`process ended ${report.exitMs} ms after the drop; libmpv then: ${JSON.stringify(report.after)}`);
     assert.equal(report.destroyed, true);
   });

@@ -5,14 +5,14 @@
 // resize. Each case is a process of its own.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv-win32');
+const { runPassingCase } = require('../support/libmpv-win32');
 
 // Fewer distinct colours than this inside the rectangle is not the test
 // pattern (a blank or single-colour window has one or two).
 const PATTERN_COLOURS = 100;
 
 test('the test pattern plays inside the player\'s rectangle through D3D11, the host\'s colour around it', (t) => {
-  const result = runCase(`
+  const { report } = runPassingCase(`
     (async () => {
       const started = Date.now();
       const hostId = real.hostWindow(480, 360);
@@ -37,8 +37,6 @@ test('the test pattern plays inside the player\'s rectangle through D3D11, the h
       process.exit(0);
     })();
   `);
-  assert.equal(result.status, 0, childOutput(result));
-  const { report } = result;
   t.diagnostic(`first frame on screen ${report.firstMs} ms after the host window; ${JSON.stringify(report)}`);
   assert.deepEqual([report.attached, report.loaded], [true, 0]);
   assert.deepEqual([report.vo, report.gpuApi, report.context], ['gpu-next', 'd3d11', 'd3d11'], 'vo gpu-next on a Direct3D 11 context');
@@ -119,9 +117,7 @@ const RESIZE_CASES = {
 
 test('after resize libmpv\'s window takes the new size and the test pattern fills it, the host\'s colour around it', (t) => {
   for (const [label, { messageLoop }] of Object.entries(RESIZE_CASES)) {
-    const result = runCase(RESIZE, { messageLoop });
-    assert.equal(result.status, 0, `${label}: ${childOutput(result)}`);
-    const { report } = result;
+    const { report } = runPassingCase(RESIZE, { messageLoop, label });
     const size = ({ width, height }) => `${width}x${height}`;
     const followed = report.resizes.map(({ mpvWindow, covered }) =>
       `${size(mpvWindow)}${mpvWindow.followedMs === null ? ' (not followed)' : ` in ${mpvWindow.followedMs} ms`}, video over ${covered}% of it`);
@@ -143,7 +139,7 @@ test('after resize libmpv\'s window takes the new size and the test pattern fill
 // no second child window: the video stays where it was, and resize still
 // moves it.
 test('a second attach gives false and leaves the video where it plays', (t) => {
-  const result = runCase(`
+  const { report } = runPassingCase(`
     (async () => {
       const hostId = real.hostWindow(480, 360);
       const rect = { x: 0, y: 0, width: 160, height: 120 };
@@ -160,8 +156,6 @@ test('a second attach gives false and leaves the video where it plays', (t) => {
       process.exit(0);
     })();
   `);
-  assert.equal(result.status, 0, childOutput(result));
-  const { report } = result;
   t.diagnostic(JSON.stringify(report));
   assert.equal(report.again, false);
   assert.deepEqual(report.childrenAfter, report.childrenBefore, 'no second child window');
@@ -196,8 +190,7 @@ const TRACK_OFF_AND_ON = `
 `;
 
 function trackOffAndOn(t, options) {
-  const result = runCase(TRACK_OFF_AND_ON, { timeoutMs: 15_000, env: { OPTIONS: JSON.stringify(options) } });
-  assert.equal(result.status, 0, childOutput(result));
+  const result = runPassingCase(TRACK_OFF_AND_ON, { timeoutMs: 15_000, env: { OPTIONS: JSON.stringify(options) } });
   t.diagnostic(JSON.stringify(result.report));
   assert.deepEqual([result.report.off, result.report.on], [0, 0]);
   assert.ok(result.report.shot.colours >= PATTERN_COLOURS);
@@ -246,9 +239,7 @@ const PAUSED_RESIZE = `
 `;
 
 test('after resize a paused player shows its last frame again over the new rectangle', (t) => {
-  const result = runCase(PAUSED_RESIZE);
-  assert.equal(result.status, 0, childOutput(result));
-  const { report } = result;
+  const { report } = runPassingCase(PAUSED_RESIZE);
   t.diagnostic(JSON.stringify(report));
   assert.equal(report.paused, 'yes');
   assert.equal(report.after, report.position, 'still paused on the same frame');

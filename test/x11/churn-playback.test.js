@@ -13,7 +13,7 @@ const addon = require('../../testkit/addon');
 const x11 = require('../../testkit/x11');
 const { waitFor } = require('../../testkit/playback');
 const { collectUntil } = require('../../testkit/gc');
-const { mpvCoreThreads } = require('../../testkit/threads');
+const { mpvCoreThreads } = require('../../testkit/proc');
 
 const { MpvPlayer } = addon.load();
 const skip = x11.displaySkip();

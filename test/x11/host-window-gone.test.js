@@ -73,11 +73,11 @@ test('the X server going away leaves the host process its standard input', { ski
   const { startXvfb } = require('../../scripts/lib/xvfb');
   const xvfb = await startXvfb({ width: 320, height: 240 });
   const result = runChild(`
-    const fs = require('node:fs');
     const { setTimeout: sleep } = require('node:timers/promises');
     const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
     const x11 = require(process.env.TESTKIT + '/x11');
-    const standardInput = () => { try { return fs.readlinkSync('/proc/self/fd/0'); } catch { return 'closed'; } };
+    const { fdTarget } = require(process.env.TESTKIT + '/proc');
+    const standardInput = () => fdTarget(0) ?? 'closed';
     const before = standardInput();
     const player = new MpvPlayer({ onEvent() {} });
     player.setProperty('gpu-sw', 'yes');

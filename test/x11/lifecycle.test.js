@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const addon = require('../../testkit/addon');
 const { collect, collectUntil } = require('../../testkit/gc');
-const { mpvCoreThreads } = require('../../testkit/threads');
+const { mpvCoreThreads } = require('../../testkit/proc');
 const { runChild } = require('../support/child');
 const { waitFor } = require('../../testkit/playback');
 
@@ -130,7 +130,7 @@ test('a dropped player that its own onEvent refers to is collected, with libmpv 
   const result = runChild(`
     const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
     const host = require(process.env.TESTKIT + '/host-window');
-    const { mpvCoreThreads } = require(process.env.TESTKIT + '/threads');
+    const { mpvCoreThreads } = require(process.env.TESTKIT + '/proc');
     const hostId = host.create(160, 120);
     let answered = false;
     function open() {

@@ -13,9 +13,9 @@
 
 namespace lumerack_test {
 
-// loadDouble, the wrappers of the double's lmd_* control functions and the
-// probe* functions that call the double's mpv_* functions directly
-// (helper_double.cc).
+// loadDouble, the wrappers of the double's lmd_* control functions, the
+// probe* functions that call the double's mpv_* functions directly and
+// clientApi, libmpv's constants from mpv/client.h (helper_double.cc).
 void InitDouble(Napi::Env env, Napi::Object exports);
 
 // Host window creation and inspection for the platform: helper_x11.cc on

@@ -171,6 +171,48 @@ Napi::Value ModuleApiVersion(const Napi::CallbackInfo& info) {
   return Number(env, version());
 }
 
+// ---- libmpv's client API constants, as mpv/client.h defines them ----
+
+// The members of mpv_event_id, mpv_error and mpv_format, named without
+// their prefix (MPV_EVENT_SHUTDOWN is EVENT.SHUTDOWN). A name client.h does
+// not define fails to compile, so the values tests use are libmpv's own.
+#define CLIENT_EVENTS(X)                                                                         \
+  X(NONE) X(SHUTDOWN) X(LOG_MESSAGE) X(GET_PROPERTY_REPLY) X(SET_PROPERTY_REPLY) X(COMMAND_REPLY) \
+  X(START_FILE) X(END_FILE) X(FILE_LOADED) X(IDLE) X(TICK) X(CLIENT_MESSAGE) X(VIDEO_RECONFIG)   \
+  X(AUDIO_RECONFIG) X(SEEK) X(PLAYBACK_RESTART) X(PROPERTY_CHANGE) X(QUEUE_OVERFLOW) X(HOOK)
+
+#define CLIENT_ERRORS(X)                                                                          \
+  X(SUCCESS) X(EVENT_QUEUE_FULL) X(NOMEM) X(UNINITIALIZED) X(INVALID_PARAMETER) X(OPTION_NOT_FOUND) \
+  X(OPTION_FORMAT) X(OPTION_ERROR) X(PROPERTY_NOT_FOUND) X(PROPERTY_FORMAT) X(PROPERTY_UNAVAILABLE) \
+  X(PROPERTY_ERROR) X(COMMAND) X(LOADING_FAILED) X(AO_INIT_FAILED) X(VO_INIT_FAILED)                \
+  X(NOTHING_TO_PLAY) X(UNKNOWN_FORMAT) X(UNSUPPORTED) X(NOT_IMPLEMENTED) X(GENERIC)
+
+#define CLIENT_FORMATS(X)                                                                   \
+  X(NONE) X(STRING) X(OSD_STRING) X(FLAG) X(INT64) X(DOUBLE) X(NODE) X(NODE_ARRAY) X(NODE_MAP) \
+  X(BYTE_ARRAY)
+
+// clientApi() → { EVENT: {SHUTDOWN: 1, ...}, ERROR: {...}, FORMAT: {...} }.
+Napi::Value ClientApi(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  Napi::Object events = Napi::Object::New(env);
+  Napi::Object errors = Napi::Object::New(env);
+  Napi::Object formats = Napi::Object::New(env);
+#define SET_EVENT(name) events.Set(#name, Number(env, MPV_EVENT_##name));
+#define SET_ERROR(name) errors.Set(#name, Number(env, MPV_ERROR_##name));
+#define SET_FORMAT(name) formats.Set(#name, Number(env, MPV_FORMAT_##name));
+  CLIENT_EVENTS(SET_EVENT)
+  CLIENT_ERRORS(SET_ERROR)
+  CLIENT_FORMATS(SET_FORMAT)
+#undef SET_EVENT
+#undef SET_ERROR
+#undef SET_FORMAT
+  Napi::Object api = Napi::Object::New(env);
+  api.Set("EVENT", events);
+  api.Set("ERROR", errors);
+  api.Set("FORMAT", formats);
+  return api;
+}
+
 // Wrappers taking 0..3 integers and returning the double's number (or
 // undefined for void functions), generated from one shape each.
 template <typename Call>
@@ -492,6 +534,7 @@ void InitDouble(Napi::Env env, Napi::Object exports) {
       {"loadDouble", LoadDouble},
       {"doubleLoaded", DoubleLoaded},
       {"moduleApiVersion", ModuleApiVersion},
+      {"clientApi", ClientApi},
       {"reset", Reset},
       {"setCreateNull", SetCreateNull},
       {"setInitializeStatus", SetInitializeStatus},
