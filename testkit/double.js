@@ -9,13 +9,13 @@
 //
 // Handles are named by the double's ids (1, 2, 3... since the last reset).
 const { addonPath } = require('./addon');
-const { testBinaries, helper } = require('./x11');
+const { testBinaries, load: loadHelper } = require('./helper');
 
 const addonLoaded = Object.keys(require.cache).some((file) => file === addonPath() || file.endsWith('lumerack_mpv.node'));
 if (addonLoaded) {
   throw new Error('the add-on was loaded before testkit/double.js: it is bound to the real libmpv');
 }
-const native = helper();
+const native = loadHelper();
 native.loadDouble(testBinaries().double);
 
 // Values of libmpv's client API (mpv/client.h) that tests name.
