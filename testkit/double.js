@@ -9,14 +9,14 @@
 //
 // Handles are named by the double's ids (1, 2, 3... since the last reset).
 const { addonPath } = require('./addon');
-const { testBinaries, helper } = require('./x11');
+const { testBinaries, load: loadHelper } = require('./helper');
 const { EVENT, ERROR, FORMAT } = require('./client-api');
 
 const addonLoaded = Object.keys(require.cache).some((file) => file === addonPath() || file.endsWith('lumerack_mpv.node'));
 if (addonLoaded) {
   throw new Error('the add-on was loaded before testkit/double.js: it is bound to the real libmpv');
 }
-const native = helper();
+const native = loadHelper();
 native.loadDouble(testBinaries().double);
 
 // Calls about a handle answer -1 when it is not alive; a test naming a dead

@@ -1,23 +1,94 @@
 'use strict';
-// Host windows for tests, on either platform: the test helper makes real
-// top-level windows (X11 on Linux, Win32 on Windows) and reads back what
-// the add-on did to them. Same names on both platforms.
-const x11 = require('./x11');
+// Host windows for tests: the test helper add-on makes real top-level
+// windows (X11 through XCB, on a connection of its own, on Linux; Win32 on
+// Windows) and reads back what the add-on did to them. The same names on
+// both platforms; what one platform alone has is in its own part, `x11` or
+// `win32`.
+const helper = require('./helper');
+
+const native = () => helper.load();
+
+// What the add-on takes as the host window: the id, little-endian, in 8
+// bytes, or in 4 as Electron gives an X11 id on Linux.
+function handle(id, bytes = 8) {
+  const buffer = Buffer.alloc(bytes);
+  if (bytes === 4) buffer.writeUInt32LE(id);
+  else buffer.writeBigUInt64LE(BigInt(id));
+  return buffer;
+}
+
+// 0xRRGGBB of one pixel of a pixels() result.
+function pixelAt(image, x, y) {
+  const i = (y * image.width + x) * 4;
+  return (image.data[i] << 16) | (image.data[i + 1] << 8) | image.data[i + 2];
+}
+
+// True when an X server answers.
+const displayAvailable = () => Boolean(process.env.DISPLAY) && native().sync();
+
+// The skip option for tests that need the X display: false when one
+// answers. Without one they fail rather than pass by skipping, unless
+// LUMERACK_SKIP_WITHOUT_DISPLAY is set.
+function displaySkip() {
+  if (displayAvailable()) return false;
+  if (process.env.LUMERACK_SKIP_WITHOUT_DISPLAY) return 'no X display, and LUMERACK_SKIP_WITHOUT_DISPLAY is set';
+  throw new Error('these tests need an X display (npm test starts Xvfb); set LUMERACK_SKIP_WITHOUT_DISPLAY=1 to skip them instead');
+}
 
 module.exports = {
-  // A mapped top-level window; returns its id (an X11 window id or an HWND).
-  create: (width, height, style = 0, colour = 0) => x11.createHostWindow(width, height, style, colour),
-  // What attach takes: the id in 8 bytes, little-endian.
-  handle: x11.hostHandle,
-  destroy: x11.destroyWindow,
-  reparent: x11.reparent,
-  exists: x11.exists,
-  children: x11.children,
-  geometry: x11.geometry,
-  mapped: x11.mapped,
-  style: x11.style,
-  setStyle: x11.setStyle,
-  windowClass: x11.wmClass,
-  sync: x11.sync,
-  repaint: x11.repaint,
+  // A mapped top-level window with background 0xRRGGBB and the given style;
+  // returns its id (an X11 window id or an HWND).
+  create: (width = 320, height = 240, style = 0, colour = 0x000000) => native().createHostWindow(width, height, style, colour),
+  handle,
+  destroy: (id) => native().destroyWindow(id),
+  // Moves a window under another parent; true when it moved.
+  reparent: (id, parentId) => native().reparent(id, parentId),
+  exists: (id) => native().exists(id),
+  children: (id) => native().children(id),
+  geometry: (id) => native().geometry(id),
+  mapped: (id) => native().mapped(id),
+  style: (id) => native().style(id),
+  setStyle: (id, style) => native().setStyle(id, style),
+  windowClass: (id) => native().wmClass(id),
+  // What a rectangle of the window shows, video in its children included:
+  // { width, height, data: RGBA bytes }, or null.
+  pixels: (id, x, y, width, height) => native().pixels(id, x, y, width, height),
+  pixelAt,
+  sync: () => native().sync(),
+  // The window paints its whole client area again.
+  repaint: (id) => native().repaint(id),
+  displayAvailable,
+  displaySkip,
+
+  // Linux only. Input, as a toolkit gets it: listenInput selects buttons,
+  // motion and keys on a window of the helper's; listenRootMessages records
+  // client messages to the root window (what a window manager is asked);
+  // takeEvents returns what came since its last call,
+  // [{ type, window, child, x, y, detail, state, message }].
+  x11: {
+    listenInput: (id) => native().listenInput(id),
+    listenRootMessages: () => native().listenRootMessages(),
+    takeEvents: () => native().takeEvents(),
+    // The window with the keyboard focus (null for none), and giving it.
+    inputFocus: () => native().inputFocus(),
+    setInputFocus: (id) => native().setInputFocus(id),
+  },
+
+  // Windows only (testkit/native/helper_win32.cc, input_win32.cc).
+  win32: {
+    // GetAncestor(GA_PARENT) as a window id; null for an invalid id.
+    parentOf: (id) => native().parentOf(id),
+    // Real input through SendInput, in one call: steps { type: 'move', x, y }
+    // (screen pixels), { type: 'down' }, { type: 'up' } (the left button),
+    // { type: 'wheel', delta }, { type: 'key', vk }. Returns the inputs taken.
+    sendInput: (steps) => native().sendInput(steps),
+    // The mouse, keyboard and focus messages that host windows got since the
+    // last call: [{ message, window, x, y, wparam }], x and y in the window's
+    // client coordinates (mouse messages only).
+    takeMessages: () => native().takeMessages(),
+    // Foreground and keyboard focus to a window; true when it has the focus.
+    focus: (id) => native().focus(id),
+    // { focus, foreground }: this thread's focus window and the foreground window.
+    focusedWindow: () => native().focusedWindow(),
+  },
 };

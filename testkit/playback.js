@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { setTimeout: sleep } = require('node:timers/promises');
-const x11 = require('./x11');
+const hostWindow = require('./host-window');
 
 // Polls `read` until it returns something other than undefined/null/false.
 // The deadline only stops a broken run from hanging: tests never time things.
@@ -24,7 +24,7 @@ async function waitFor(read, { what = 'condition', deadlineMs = 30_000, everyMs 
 // which libmpv uses only when allowed to (gpu-sw), so the test allows it
 // before loading anything; the add-on's own options stay as they are.
 function attachedPlayer(MpvPlayer, { host = { width: 400, height: 300 }, rect = [], onEvent = () => {} } = {}) {
-  const hostId = x11.createHostWindow(host.width, host.height, host.style ?? 0, host.colour ?? 0);
+  const hostId = hostWindow.create(host.width, host.height, host.style ?? 0, host.colour ?? 0);
   const events = { count: 0 };
   const player = new MpvPlayer({
     onEvent() {
@@ -32,7 +32,7 @@ function attachedPlayer(MpvPlayer, { host = { width: 400, height: 300 }, rect = 
       onEvent();
     },
   });
-  const attached = player.attach(x11.hostHandle(hostId), ...rect);
+  const attached = player.attach(hostWindow.handle(hostId), ...rect);
   player.setProperty('gpu-sw', 'yes');
   // No sound card on a test machine: keep audio errors out of the output.
   player.setProperty('ao', 'null');

@@ -7,7 +7,7 @@
 // per player, each at a place of its own on the screen), the same options
 // and the same files, and both are timed to their first frame by polling
 // the host window's pixels.
-const { hostHandle } = require('../../testkit/x11');
+const { handle: hostHandle } = require('../../testkit/host-window');
 const { MpvIpc } = require('./ipc');
 const { PLAYER_OPTIONS, sleep } = require('./harness');
 

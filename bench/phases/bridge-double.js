@@ -9,7 +9,7 @@
 // process.hrtime.bigint(), which is libuv's uv_hrtime over the same clock.
 const double = require('../../testkit/double'); // first: binds the add-on to the double
 const addon = require('../../testkit/addon');
-const x11 = require('../../testkit/x11');
+const hostWindow = require('../../testkit/host-window');
 const { percentile, median } = require('../lib/stats');
 const { benchNative, turns, sleep, runPhase } = require('../lib/harness');
 const { busyLoop } = require('../lib/busy');
@@ -27,9 +27,9 @@ function probedHandler(probe) {
 }
 
 function newAttachedPlayer(MpvPlayer, probe) {
-  const hostId = x11.createHostWindow(64, 64);
+  const hostId = hostWindow.create(64, 64);
   const player = new MpvPlayer({ onEvent: probedHandler(probe) });
-  if (!player.attach(x11.hostHandle(hostId), 0, 0, 64, 64)) throw new Error('attach failed against the double');
+  if (!player.attach(hostWindow.handle(hostId), 0, 0, 64, 64)) throw new Error('attach failed against the double');
   return { player, handle: double.lastHandle() };
 }
 

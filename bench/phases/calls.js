@@ -5,7 +5,7 @@
 // in-process ways take turns in short chunks (runRound), so a slow spell of
 // a shared machine falls on all of them alike; every figure is a median.
 const addon = require('../../testkit/addon');
-const x11 = require('../../testkit/x11');
+const hostWindow = require('../../testkit/host-window');
 const { attachedPlayer } = require('../../testkit/playback');
 const { ERROR } = require('../../testkit/client-api');
 const { MpvIpc } = require('../lib/ipc');
@@ -179,7 +179,7 @@ async function main() {
   // onEvent must not reach the player, or the player could never be collected.
   const { player, attached } = attachedPlayer(MpvPlayer);
   if (!attached) throw new Error('the player did not attach to its host window');
-  const cHost = x11.createHostWindow(400, 300);
+  const cHost = hostWindow.create(400, 300);
   const cHandle = bench.createHandle([...PLAYER_OPTIONS, ['wid', String(cHost)]]);
   const ipc = await MpvIpc.start();
   try {

@@ -8,7 +8,7 @@
 // Each is released with stop before it goes.
 const { PLAYER_OPTIONS, benchNative, sleep, runPhase } = require('../lib/harness');
 const addon = require('../../testkit/addon');
-const x11 = require('../../testkit/x11');
+const hostWindow = require('../../testkit/host-window');
 const { makeMedia } = require('../../testkit/playback');
 const { median, percentile } = require('../lib/stats');
 const proc = require('../../testkit/proc');
@@ -37,7 +37,7 @@ async function addonSample(MpvPlayer, bench, file) {
   await releasePlayer(holder.player);
   await collection.finaliserHeldNs(() => {
     holder.player = null;
-  }, () => x11.children(host.id).length === 0);
+  }, () => hostWindow.children(host.id).length === 0);
   bench.destroyHost(host.id);
   return Number(shownAt - holder.start);
 }

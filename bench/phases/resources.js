@@ -26,7 +26,7 @@ const PLAYER_KIND = process.env.BENCH_PLAYER_KIND || 'addon';
 // Loaded before anything loads the add-on, which binds it to the double.
 const double = PLAYER_KIND === 'double' ? require('../../testkit/double') : null;
 const addon = require('../../testkit/addon');
-const x11 = require('../../testkit/x11');
+const hostWindow = require('../../testkit/host-window');
 const { collect, collectUntil } = require('../../testkit/gc');
 const { ERROR } = require('../../testkit/client-api');
 const { mpvCoreThreads, residentBytes, residentParts, threadCount, fdCount } = require('../../testkit/proc');
@@ -62,7 +62,7 @@ function signalHandler(signal) {
 
 function newPlayer(MpvPlayer, hostId, signal) {
   const player = new MpvPlayer({ onEvent: signalHandler(signal) });
-  if (!player.attach(x11.hostHandle(hostId), 0, 0, 64, 64)) throw new Error('attach failed');
+  if (!player.attach(hostWindow.handle(hostId), 0, 0, 64, 64)) throw new Error('attach failed');
   player.setProperty('gpu-sw', 'yes');
   player.setProperty('ao', 'null');
   return player;
@@ -280,7 +280,7 @@ async function main() {
   if (!run || !PLAY_ONCE[PLAYER_KIND]) throw new Error(`usage: BENCH_PLAYER_KIND=${Object.keys(PLAY_ONCE).join('|')} resources.js ${Object.keys(RUNS).join('|')}`);
   const { MpvPlayer } = addon.load();
   const bench = benchNative();
-  const hostIds = [x11.createHostWindow(64, 64)];
+  const hostIds = [hostWindow.create(64, 64)];
   bench.windowCount(hostIds); // its own X connection, open before the first count
   const start = snapshot(() => bench.windowCount(hostIds));
   return { start, mallocArenaMax: process.env.MALLOC_ARENA_MAX ?? null, ...(await run(MpvPlayer, bench, hostIds)) };

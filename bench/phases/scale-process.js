@@ -29,14 +29,14 @@ function loadNatives() {
   const { MpvPlayer } = require('../../testkit/addon').load();
   const bench = require('../lib/harness').benchNative();
   const twoPlayers = require('../lib/two-players');
-  const x11 = require('../../testkit/x11');
+  const hostWindow = require('../../testkit/host-window');
   const collection = require('../lib/collection');
-  return { MpvPlayer, bench, twoPlayers, x11, collection };
+  return { MpvPlayer, bench, twoPlayers, hostWindow, collection };
 }
 
 async function first(media) {
   const loadStart = process.hrtime.bigint();
-  const { MpvPlayer, bench, twoPlayers, x11, collection } = loadNatives();
+  const { MpvPlayer, bench, twoPlayers, hostWindow, collection } = loadNatives();
   const loadNs = Number(process.hrtime.bigint() - loadStart);
   const host = twoPlayers.hostAt(bench, 0);
   const holder = twoPlayers.startAddonPlayer(MpvPlayer, host, media);
@@ -46,7 +46,7 @@ async function first(media) {
     () => {
       holder.player = null;
     },
-    () => x11.children(host.id).length === 0,
+    () => hostWindow.children(host.id).length === 0,
   );
   bench.destroyHost(host.id);
   return { loadNs, blockNs: holder.blockNs, ttffNs: Number(shownAt - holder.start), teardownHeldNs };
@@ -55,7 +55,7 @@ async function first(media) {
 async function many(count, media) {
   send({ step: 'baseline' });
   await nextMessage();
-  const { MpvPlayer, bench, twoPlayers, x11, collection } = loadNatives();
+  const { MpvPlayer, bench, twoPlayers, hostWindow, collection } = loadNatives();
   const hosts = Array.from({ length: count }, (_, slot) => twoPlayers.hostAt(bench, slot));
   const start = process.hrtime.bigint();
   const players = hosts.map((host) => twoPlayers.startAddonPlayer(MpvPlayer, host, media));
@@ -72,7 +72,7 @@ async function many(count, media) {
   }
   const teardownNs = await collection.collectAllNs(
     () => players.splice(0),
-    () => hosts.every((host) => x11.children(host.id).length === 0),
+    () => hosts.every((host) => hostWindow.children(host.id).length === 0),
   );
   for (const host of hosts) bench.destroyHost(host.id);
   return { step: 'done', releaseNs, teardownNs };

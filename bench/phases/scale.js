@@ -23,7 +23,7 @@
 const { fork } = require('node:child_process');
 const path = require('node:path');
 const addon = require('../../testkit/addon');
-const x11 = require('../../testkit/x11');
+const hostWindow = require('../../testkit/host-window');
 const { makeMedia } = require('../../testkit/playback');
 const { benchNative, sleep, turns, runPhase } = require('../lib/harness');
 const { median, percentile } = require('../lib/stats');
@@ -55,7 +55,7 @@ function media() {
   return { sources: { file: made.files[0], lavfi: 'av://lavfi:testsrc2' }, remove: made.remove };
 }
 
-const hostGone = (host) => x11.children(host.id).length === 0;
+const hostGone = (host) => hostWindow.children(host.id).length === 0;
 
 // ---- The mpv program's side of each part ----
 

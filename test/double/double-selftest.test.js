@@ -5,7 +5,7 @@ const { describe, test, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { setTimeout: sleep } = require('node:timers/promises');
 const double = require('../../testkit/double');
-const x11 = require('../../testkit/x11');
+const host = require('../../testkit/host-window');
 
 const { probe, EVENT, ERROR, FORMAT } = double;
 const withoutThread = ({ thread, ...rest }) => rest;
@@ -218,41 +218,41 @@ describe('wake-ups', () => {
   });
 });
 
-describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || x11.displaySkip() }, () => {
+describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || host.displaySkip() }, () => {
   test('a host window reports its size, style, colour and state', () => {
-    const id = x11.createHostWindow(64, 48, 0x12cf0000, 0x3366cc);
+    const id = host.create(64, 48, 0x12cf0000, 0x3366cc);
     try {
-      x11.sync();
-      assert.equal(x11.exists(id), true);
-      assert.equal(x11.mapped(id), true);
-      assert.equal(x11.style(id), 0x12cf0000);
-      assert.deepEqual(x11.geometry(id), { x: 0, y: 0, width: 64, height: 48 });
-      assert.deepEqual(x11.children(id), []);
-      assert.equal(x11.wmClass(id), null);
-      const image = x11.pixels(id, 0, 0, 64, 48);
+      host.sync();
+      assert.equal(host.exists(id), true);
+      assert.equal(host.mapped(id), true);
+      assert.equal(host.style(id), 0x12cf0000);
+      assert.deepEqual(host.geometry(id), { x: 0, y: 0, width: 64, height: 48 });
+      assert.deepEqual(host.children(id), []);
+      assert.equal(host.windowClass(id), null);
+      const image = host.pixels(id, 0, 0, 64, 48);
       assert.equal(image.data.length, 64 * 48 * 4);
       for (let i = 0; i < 64 * 48; i++) {
         assert.deepEqual([...image.data.subarray(i * 4, i * 4 + 4)], [0x33, 0x66, 0xcc, 255], `pixel ${i}`);
       }
-      assert.equal(x11.setStyle(id, 0x40000000), true);
-      assert.equal(x11.style(id), 0x40000000);
+      assert.equal(host.setStyle(id, 0x40000000), true);
+      assert.equal(host.style(id), 0x40000000);
     } finally {
-      assert.equal(x11.destroyWindow(id), true);
+      assert.equal(host.destroy(id), true);
     }
-    assert.equal(x11.exists(id), false);
+    assert.equal(host.exists(id), false);
   });
 
   test('invalid window ids give null or false, never a crash', () => {
-    const gone = x11.createHostWindow(8, 8, 0, 0);
-    x11.destroyWindow(gone);
+    const gone = host.create(8, 8, 0, 0);
+    host.destroy(gone);
     for (const id of [gone, 0, -1, 1.5, 2 ** 32, 'x', undefined]) {
-      assert.equal(x11.exists(id), false, `exists(${id})`);
-      assert.equal(x11.destroyWindow(id), false, `destroyWindow(${id})`);
-      for (const query of ['mapped', 'style', 'wmClass', 'children', 'geometry']) {
-        assert.equal(x11[query](id), null, `${query}(${id})`);
+      assert.equal(host.exists(id), false, `exists(${id})`);
+      assert.equal(host.destroy(id), false, `destroy(${id})`);
+      for (const query of ['mapped', 'style', 'windowClass', 'children', 'geometry']) {
+        assert.equal(host[query](id), null, `${query}(${id})`);
       }
-      assert.equal(x11.pixels(id, 0, 0, 1, 1), null, `pixels(${id})`);
+      assert.equal(host.pixels(id, 0, 0, 1, 1), null, `pixels(${id})`);
     }
-    assert.equal(x11.sync(), true);
+    assert.equal(host.sync(), true);
   });
 });

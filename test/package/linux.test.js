@@ -11,14 +11,14 @@ const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { createRequire } = require('node:module');
-const x11 = require('../../testkit/x11');
+const host = require('../../testkit/host-window');
 const { playsGreenClipIntoHostWindow } = require('../support/package-playback');
 const { collect } = require('../../testkit/gc');
 const { symbolVersions } = require('../../scripts/prebuilds');
 
 const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
 const installed = path.join(fixture.project, 'node_modules', 'lumerack-mpv');
-const skipX11 = !x11.available() && 'needs an X display (npm run test:package starts Xvfb)';
+const skipX11 = !host.displayAvailable() && 'needs an X display (npm run test:package starts Xvfb)';
 const LINUX_PREBUILD = path.join('prebuilds', 'linux-x64', 'lumerack_mpv.glibc.node');
 const WINDOWS_PREBUILD = path.join('prebuilds', 'win32-x64', 'lumerack_mpv.node');
 // In a folder of its own, where node-gyp-build cannot take it for the add-on.

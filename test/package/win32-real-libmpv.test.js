@@ -33,8 +33,8 @@ const HOST_COLOUR = 0xff00ff;
 const PLAY = `
   const { MpvPlayer } = require(process.env.PACKAGE);
   const { waitFor, attachedPlayer } = require(process.env.TESTKIT + '/playback');
-  const win32 = require(process.env.TESTKIT + '/win32');
-  const x11 = require(process.env.TESTKIT + '/x11');
+  const modules = require(process.env.TESTKIT + '/modules_win32');
+  const host = require(process.env.TESTKIT + '/host-window');
   const clip = process.env.CLIP;
   (async () => {
     const report = {};
@@ -42,10 +42,10 @@ const PLAY = `
       const { player, attached } = attachedPlayer(MpvPlayer, { host: { width: 320, height: 240, colour: ${HOST_COLOUR} } });
       report.attached = attached;
       report.addon = Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node'));
-      report.libmpv = win32.moduleFileName('libmpv-2.dll');
+      report.libmpv = modules.moduleFileName('libmpv-2.dll');
       report.loadfile = player.command('loadfile', clip);
       const readTime = () => {
-        x11.sync();  // the host's thread takes its messages, as an app's would
+        host.sync();  // the host's thread takes its messages, as an app's would
         const value = player.getProperty('time-pos');
         return value === null ? undefined : Number(value);
       };

@@ -13,7 +13,7 @@ const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { testBinaries } = require('../../testkit/x11');
+const { testBinaries } = require('../../testkit/helper');
 const { checkPlantingCases } = require('../support/planting');
 
 const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
@@ -32,11 +32,11 @@ const REPORT = `
   try {
     const { MpvPlayer } = require('lumerack-mpv');
     const player = new MpvPlayer({ onEvent() {} });
-    const win32 = require(process.env.TESTKIT + '/win32');
+    const modules = require(process.env.TESTKIT + '/modules_win32');
     report = {
       answers: [player.setProperty('pause', 'yes'), player.getProperty('pause')],
       addon: Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node')),
-      libmpv: win32.moduleFileName('libmpv-2.dll'),
+      libmpv: modules.moduleFileName('libmpv-2.dll'),
     };
   } catch (error) {
     report = { error: error.message, cause: error.cause ? { code: error.cause.code, message: error.cause.message } : undefined };

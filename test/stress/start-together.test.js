@@ -19,7 +19,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const path = require('node:path');
-const x11 = require('../../testkit/x11');
+const host = require('../../testkit/host-window');
 
 const RUNS = Number(process.env.LUMERACK_STRESS_RUNS || 100);
 const JOBS = Number(process.env.LUMERACK_STRESS_JOBS || 4);
@@ -29,7 +29,7 @@ const { supportEnv } = require('../support/child');
 
 const START_TOGETHER = `
   const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-  const x11 = require(process.env.TESTKIT + '/x11');
+  const host = require(process.env.TESTKIT + '/host-window');
   const { waitFor } = require(process.env.TESTKIT + '/playback');
   const { collectUntil } = require(process.env.TESTKIT + '/gc');
   const { mpvCoreThreads } = require(process.env.TESTKIT + '/proc');
@@ -40,12 +40,12 @@ const START_TOGETHER = `
     const player = new MpvPlayer({ onEvent() {} });
     player.setProperty('gpu-sw', 'yes');
     player.setProperty('ao', 'null');
-    player.attach(x11.hostHandle(hostId), (i % 4) * 320, Math.floor(i / 4) * 180, 320, 180);
+    player.attach(host.handle(hostId), (i % 4) * 320, Math.floor(i / 4) * 180, 320, 180);
     return player;
   }
 
   async function main() {
-    const hostId = x11.createHostWindow(1280, 720);
+    const hostId = host.create(1280, 720);
     let players = Array.from({ length: COUNT }, (_, i) => attachedPlayer(hostId, i));
     // Every file loaded in one turn: the video outputs start together.
     for (const player of players) player.command('loadfile', CLIP);
@@ -101,7 +101,7 @@ const ok = (result) => result.status === 0 && result.signal === null && result.s
 const describe = (result) => `status ${result.status}, signal ${result.signal}, stdout ${JSON.stringify(result.stdout)}, stderr ${JSON.stringify(result.stderr.slice(-400))}`;
 
 test(`16 players started together, half collected, process.exit(): ${RUNS} runs`, {
-  skip: process.platform !== 'linux' ? 'real libmpv with X11: Linux only' : x11.displaySkip(),
+  skip: process.platform !== 'linux' ? 'real libmpv with X11: Linux only' : host.displaySkip(),
   timeout: RUNS * RUN_TIMEOUT_MS,
 }, async (t) => {
   const started = Date.now();

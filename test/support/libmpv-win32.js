@@ -12,7 +12,6 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
-const x11 = require('../../testkit/x11');
 const { waitFor } = require('../../testkit/playback');
 const { runChild } = require('./child');
 
@@ -61,7 +60,7 @@ const playing = (player, seconds = 0.2) =>
 // What the screen shows over the host's client area.
 const screenOf = (hostId) => {
   const { width, height } = host.geometry(hostId);
-  return x11.pixels(hostId, 0, 0, width, height);
+  return host.pixels(hostId, 0, 0, width, height);
 };
 
 const inside = (rect, x, y, inset = 0) =>
@@ -76,7 +75,7 @@ function measure(image, rect, hostColour = HOST_COLOUR) {
   let outside = 0;
   for (let y = 0; y < image.height; y++) {
     for (let x = 0; x < image.width; x++) {
-      const rgb = x11.pixelAt(image, x, y);
+      const rgb = host.pixelAt(image, x, y);
       if (inside(rect, x, y, 2)) colours.add(rgb);
       else if (!inside(rect, x, y)) {
         outside++;
@@ -92,7 +91,7 @@ function changedInside(a, b, rect) {
   let changed = 0;
   for (let y = rect.y; y < rect.y + rect.height; y++) {
     for (let x = rect.x; x < rect.x + rect.width; x++) {
-      if (x11.pixelAt(a, x, y) !== x11.pixelAt(b, x, y)) changed++;
+      if (host.pixelAt(a, x, y) !== host.pixelAt(b, x, y)) changed++;
     }
   }
   return changed;
@@ -104,7 +103,7 @@ function coveredPercent(image, rect, hostColour = HOST_COLOUR) {
   let covered = 0;
   for (let y = rect.y; y < rect.y + rect.height; y++) {
     for (let x = rect.x; x < rect.x + rect.width; x++) {
-      const rgb = x11.pixelAt(image, x, y);
+      const rgb = host.pixelAt(image, x, y);
       if (rgb !== hostColour && rgb !== 0) covered++;
     }
   }
@@ -165,7 +164,7 @@ const PRELUDE = `
   const real = require(process.env.SUPPORT + '/libmpv-win32');
   const host = require(process.env.TESTKIT + '/host-window');
   for (const file of JSON.parse(process.env.LUMERACK_TEST_PRELOAD || '[]')) {
-    if (!require(process.env.TESTKIT + '/win32').loadLibrary(file)) throw new Error('cannot load ' + file);
+    if (!require(process.env.TESTKIT + '/modules_win32').loadLibrary(file)) throw new Error('cannot load ' + file);
   }
   const { MpvPlayer } = real.loadAddon();
   const report = (value) => console.log(JSON.stringify(value));

@@ -3,7 +3,7 @@
 // machine they run on: an installed package plays a green clip into an X11
 // host window, inside the rectangle it was given and nowhere else.
 const assert = require('node:assert/strict');
-const x11 = require('../../testkit/x11');
+const host = require('../../testkit/host-window');
 const { waitFor, attachedPlayer, makeMedia, probe } = require('../../testkit/playback');
 
 async function playsGreenClipIntoHostWindow(t, MpvPlayer) {
@@ -23,10 +23,10 @@ async function playsGreenClipIntoHostWindow(t, MpvPlayer) {
   const isGreen = (rgb) => ((rgb >> 8) & 0xff) > 180 && (rgb >> 16) < 70 && (rgb & 0xff) < 70;
   const centre = [rect.x + rect.width / 2, rect.y + rect.height / 2];
   const image = await waitFor(() => {
-    const shot = x11.pixels(hostId, 0, 0, 320, 240);
-    return shot && isGreen(x11.pixelAt(shot, ...centre)) && shot;
+    const shot = host.pixels(hostId, 0, 0, 320, 240);
+    return shot && isGreen(host.pixelAt(shot, ...centre)) && shot;
   }, { what: 'green video in the host window' });
-  assert.equal(x11.pixelAt(image, 10, 10), MAGENTA, 'the host outside the video rectangle');
+  assert.equal(host.pixelAt(image, 10, 10), MAGENTA, 'the host outside the video rectangle');
   return player;
 }
 

@@ -13,7 +13,7 @@ const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { testBinaries } = require('../../testkit/x11');
+const { testBinaries } = require('../../testkit/helper');
 const { buildDirectory } = require('../../testkit/addon');
 
 const HOST = path.basename(process.execPath);
@@ -42,8 +42,8 @@ const REPORT = `
     else globalThis.report = report;
   \`;
   const finish = (report) => {
-    const win32 = require(process.env.TESTKIT + '/win32');
-    report.libmpv = win32.moduleFileName('libmpv-2.dll');
+    const modules = require(process.env.TESTKIT + '/modules_win32');
+    report.libmpv = modules.moduleFileName('libmpv-2.dll');
     const after = copy();
     report.changed = [...new Set([...Object.keys(before.env), ...Object.keys(after)])].filter((name) => before.env[name] !== after[name]);
     report.cwdBefore = before.cwd;

@@ -9,12 +9,12 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { runPassingCase } = require('../support/libmpv-win32');
-const { fakeLibnodePath } = require('../../testkit/win32');
+const { fakeLibnodePath } = require('../../testkit/modules_win32');
 
 const same = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLowerCase() === b.toLowerCase();
 
 const REPORT_BINDING = `
-  const win32 = require(process.env.TESTKIT + '/win32');
+  const modules = require(process.env.TESTKIT + '/modules_win32');
   const { addonPath } = require(process.env.TESTKIT + '/addon');
   (async () => {
     const { player, attached } = real.startPlayer(MpvPlayer, real.hostWindow(), { x: 0, y: 0, width: 320, height: 240 });
@@ -22,10 +22,10 @@ const REPORT_BINDING = `
     report({
       attached,
       vo: player.getProperty('current-vo'),
-      mainExecutable: win32.moduleFileName(),
-      binding: win32.delayImport(addonPath(), 'node.exe'),
-      libmpv: win32.moduleFileName('libmpv-2.dll'),
-      loaded: { 'libnode.dll': win32.moduleLoaded('libnode.dll'), 'node.exe': win32.moduleLoaded('node.exe') },
+      mainExecutable: modules.moduleFileName(),
+      binding: modules.delayImport(addonPath(), 'node.exe'),
+      libmpv: modules.moduleFileName('libmpv-2.dll'),
+      loaded: { 'libnode.dll': modules.moduleLoaded('libnode.dll'), 'node.exe': modules.moduleLoaded('node.exe') },
     });
     process.exit(0);
   })();

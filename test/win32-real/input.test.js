@@ -19,7 +19,6 @@ const MK_LBUTTON = 0x0001;
 const INPUT_CASE = `
   const { setTimeout: sleep } = require('node:timers/promises');
   const fs = require('node:fs');
-  const input = require(process.env.TESTKIT + '/win32');
   const { waitFor } = require(process.env.TESTKIT + '/playback');
   const END_OF_INPUT = process.env.END_OF_INPUT;
   ${inOrder}
@@ -30,14 +29,14 @@ const INPUT_CASE = `
     const { player } = real.startPlayer(MpvPlayer, hostId, rect, { options });
     await real.playing(player);
     await real.videoOver(hostId, rect);
-    const focused = await waitFor(() => input.focus(hostId), { what: 'the focus', deadlineMs: 5000 }).catch(() => false);
+    const focused = await waitFor(() => host.win32.focus(hostId), { what: 'the focus', deadlineMs: 5000 }).catch(() => false);
     const origin = host.geometry(hostId); // a frameless window: its client area starts there
     const at = (x, y) => ({ type: 'move', x: origin.x + rect.x + x, y: origin.y + rect.y + y });
     const gestures = JSON.parse(process.env.GESTURES);
-    input.takeMessages();
+    host.win32.takeMessages();
     const seen = {};
     for (const [name, { steps, expect }] of Object.entries(gestures)) {
-      input.sendInput(steps.map((step) => (step.type === 'move' ? at(step.x, step.y) : step)));
+      host.win32.sendInput(steps.map((step) => (step.type === 'move' ? at(step.x, step.y) : step)));
       // Until all the gesture's messages have come in order (the second
       // wheel turn and the second click come after a first message of the
       // same name), then a little longer for any that follow them; each
@@ -45,7 +44,7 @@ const INPUT_CASE = `
       // different gestures never make a double-click.
       const messages = [];
       const arrived = () => {
-        messages.push(...input.takeMessages());
+        messages.push(...host.win32.takeMessages());
         return inOrder(messages.map((m) => m.message), expect);
       };
       await waitFor(arrived, { what: expect.join(', '), deadlineMs: 5000 }).catch(() => {});
@@ -58,7 +57,7 @@ const INPUT_CASE = `
     // closing at exit as a key (CLOSE_WIN).
     player.command('print-text', END_OF_INPUT);
     await waitFor(() => fs.readFileSync(process.env.LOG_FILE, 'utf8').includes(END_OF_INPUT), { what: 'the log' });
-    report({ hostId, rect, focused, seen, focus: input.focusedWindow(), hostAfter: host.geometry(hostId), origin, playingAfter: stillThere.colours });
+    report({ hostId, rect, focused, seen, focus: host.win32.focusedWindow(), hostAfter: host.geometry(hostId), origin, playingAfter: stillThere.colours });
     process.exit(0);
   })();
 `;

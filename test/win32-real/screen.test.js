@@ -6,7 +6,6 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const host = require('../../testkit/host-window');
-const x11 = require('../../testkit/x11');
 
 const WS_POPUP = 0x80000000;
 
@@ -18,8 +17,8 @@ function pixelsOnceShown(id, colour, width, height) {
   const deadline = Date.now() + 2000;
   for (;;) {
     host.sync();
-    const image = x11.pixels(id, 0, 0, width, height);
-    const shown = image !== null && x11.pixelAt(image, width - 1, height - 1) === colour;
+    const image = host.pixels(id, 0, 0, width, height);
+    const shown = image !== null && host.pixelAt(image, width - 1, height - 1) === colour;
     if (shown || Date.now() > deadline) return image;
     Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 10);
   }
@@ -33,9 +32,9 @@ test('pixels reads what the screen shows over the client area, RGBA', () => {
     for (let i = 0; i < 64 * 48; i++) {
       assert.deepEqual([...image.data.subarray(i * 4, i * 4 + 4)], [0x33, 0x66, 0xcc, 255], `pixel ${i}`);
     }
-    const corner = x11.pixels(id, 60, 40, 4, 8);
-    assert.deepEqual([corner.width, corner.height, x11.pixelAt(corner, 3, 7)], [4, 8, 0x3366cc], 'a part of it');
-    assert.equal(x11.pixels(id, 0, 0, 0, 10), null, 'an empty rectangle');
+    const corner = host.pixels(id, 60, 40, 4, 8);
+    assert.deepEqual([corner.width, corner.height, host.pixelAt(corner, 3, 7)], [4, 8, 0x3366cc], 'a part of it');
+    assert.equal(host.pixels(id, 0, 0, 0, 10), null, 'an empty rectangle');
   } finally {
     host.destroy(id);
   }

@@ -7,7 +7,6 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
-const win32 = require('../../testkit/win32');
 const { collect, collectUntil } = require('../../testkit/gc');
 
 const { MpvPlayer } = addon.load();
@@ -49,7 +48,7 @@ test('attach makes one "Static" child of the host, over the rectangle, with styl
     const [child] = children;
     assert.equal(host.windowClass(child), 'Static', label);
     assert.equal(host.style(child), CHILD_STYLE, label);
-    assert.equal(win32.parentOf(child), hostId, `${label}: a child of the host`);
+    assert.equal(host.win32.parentOf(child), hostId, `${label}: a child of the host`);
     assert.deepEqual(host.geometry(child), { x: 12, y: 34, width: 320, height: 200 }, label);
     const [wid] = widsSince(logStart);
     assert.deepEqual(wid.args, ['wid', FORMAT.INT64, String(child)], `${label}: libmpv draws into that child`);

@@ -5,9 +5,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const host = require('../../testkit/host-window');
-const win32 = require('../../testkit/win32');
-const x11 = require('../../testkit/x11');
-const { testBinaries } = x11;
+const modules = require('../../testkit/modules_win32');
+const { testBinaries } = require('../../testkit/helper');
 
 const WS_POPUP = 0x80000000;
 const WS_VISIBLE = 0x10000000;
@@ -22,7 +21,7 @@ test('a host window is a shown top-level window of the helper\'s class', () => {
   assert.equal(host.style(id), (WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS) >>> 0);
   assert.deepEqual(host.geometry(id), { x: 0, y: 0, width: 120, height: 90 }, 'a popup has no frame');
   assert.deepEqual(host.children(id), []);
-  const desktop = win32.parentOf(id);
+  const desktop = host.win32.parentOf(id);
   assert.ok(desktop !== null && desktop !== id, 'the parent of a top-level window is the desktop');
 
   assert.equal(host.setStyle(id, WS_POPUP), true);
@@ -41,25 +40,25 @@ test('invalid window ids give null or false, never a crash', () => {
     for (const query of ['children', 'geometry', 'mapped', 'style', 'windowClass']) {
       assert.equal(host[query](id), null, `${query}(${id})`);
     }
-    assert.equal(win32.parentOf(id), null, `parentOf(${id})`);
-    assert.equal(x11.pixels(id, 0, 0, 1, 1), null, `pixels(${id})`);
+    assert.equal(host.win32.parentOf(id), null, `parentOf(${id})`);
+    assert.equal(host.pixels(id, 0, 0, 1, 1), null, `pixels(${id})`);
   }
   assert.equal(host.sync(), true);
 });
 
 test('module queries look without loading', () => {
-  assert.equal(win32.moduleLoaded('kernel32.dll'), true);
-  assert.equal(win32.moduleLoaded('lumerack-no-such.dll'), false);
-  assert.equal(win32.moduleFileName('lumerack-no-such.dll'), null);
-  assert.equal(win32.moduleFileName().toLowerCase(), process.execPath.toLowerCase());
+  assert.equal(modules.moduleLoaded('kernel32.dll'), true);
+  assert.equal(modules.moduleLoaded('lumerack-no-such.dll'), false);
+  assert.equal(modules.moduleFileName('lumerack-no-such.dll'), null);
+  assert.equal(modules.moduleFileName().toLowerCase(), process.execPath.toLowerCase());
 });
 
 test('delayImport reads the helper\'s own binding of "node.exe" to the main executable', () => {
   const helperFile = testBinaries().helper;
-  const binding = win32.delayImport(helperFile, 'node.exe');
+  const binding = modules.delayImport(helperFile, 'node.exe');
   assert.equal(binding.boundTo.toLowerCase(), process.execPath.toLowerCase());
   const targets = binding.targets.map((file) => path.win32.basename(file).toLowerCase());
   assert.ok(targets.includes(path.win32.basename(process.execPath).toLowerCase()), targets.join(', '));
-  assert.equal(win32.delayImport(helperFile, 'libmpv-2.dll'), null, 'no delay import of that DLL');
-  assert.equal(win32.delayImport('lumerack-no-such.dll', 'node.exe'), null, 'no such module');
+  assert.equal(modules.delayImport(helperFile, 'libmpv-2.dll'), null, 'no delay import of that DLL');
+  assert.equal(modules.delayImport('lumerack-no-such.dll', 'node.exe'), null, 'no such module');
 });

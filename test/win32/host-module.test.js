@@ -15,7 +15,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { fakeLibnodePath } = require('../../testkit/win32');
+const { fakeLibnodePath } = require('../../testkit/modules_win32');
 
 const { supportEnv } = require('../support/child');
 const same = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLowerCase() === b.toLowerCase();
@@ -25,11 +25,11 @@ const same = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLow
 // before the child ends: a live one keeps its process running.
 const REPORT_BINDING = `
   const double = require(process.env.TESTKIT + '/double');
-  const win32 = require(process.env.TESTKIT + '/win32');
+  const modules = require(process.env.TESTKIT + '/modules_win32');
   const addon = require(process.env.TESTKIT + '/addon');
   const { collectUntil } = require(process.env.TESTKIT + '/gc');
   for (const file of JSON.parse(process.env.PRELOAD)) {
-    if (!win32.loadLibrary(file)) throw new Error('cannot load ' + file);
+    if (!modules.loadLibrary(file)) throw new Error('cannot load ' + file);
   }
   const { MpvPlayer } = addon.load();
   const useAPlayer = () => {
@@ -38,14 +38,14 @@ const REPORT_BINDING = `
   };
   const report = {
     answers: useAPlayer(),
-    mainExecutable: win32.moduleFileName(),
-    binding: win32.delayImport(addon.addonPath(), 'node.exe'),
-    loaded: { 'libnode.dll': win32.moduleLoaded('libnode.dll'), 'node.exe': win32.moduleLoaded('node.exe') },
+    mainExecutable: modules.moduleFileName(),
+    binding: modules.delayImport(addon.addonPath(), 'node.exe'),
+    loaded: { 'libnode.dll': modules.moduleLoaded('libnode.dll'), 'node.exe': modules.moduleLoaded('node.exe') },
   };
   // The embedder gives up the reference it took when it loaded libnode.dll:
   // the add-on, bound to it, must hold one of its own.
   if (report.loaded['libnode.dll']) {
-    report.libnodeAfterEmbedderRelease = win32.freeLibrary('libnode.dll') && win32.moduleLoaded('libnode.dll');
+    report.libnodeAfterEmbedderRelease = modules.freeLibrary('libnode.dll') && modules.moduleLoaded('libnode.dll');
     report.answersAfterRelease = useAPlayer();
   }
   console.log(JSON.stringify(report));

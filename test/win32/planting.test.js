@@ -10,7 +10,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { addonPath, buildDirectory } = require('../../testkit/addon');
 const { scratchPackage } = require('../support/scratch-package');
-const { testBinaries } = require('../../testkit/x11');
+const { testBinaries } = require('../../testkit/helper');
 const { checkPlantingCases } = require('../support/planting');
 
 const LOADER = path.join('loader', 'lumerack_mpv_loader.node');

@@ -7,20 +7,20 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const addon = require('../../testkit/addon');
-const x11 = require('../../testkit/x11');
+const host = require('../../testkit/host-window');
 const { waitFor } = require('../../testkit/playback');
 const { xdotool, moveTo } = require('../support/pointer');
 const { collect } = require('../../testkit/gc');
 const { versionOf, recipeFor, WAKE, quiet } = require('../support/bindings');
 
 const { MpvPlayer } = addon.load();
-const skip = x11.displaySkip();
+const skip = host.displaySkip();
 test.after(() => collect());
 
 // A player attached to a host window over its whole area, idle; every
 // onEvent records what the recipe reads at that moment.
 function bindingPlayer() {
-  const hostId = x11.createHostWindow(320, 240);
+  const hostId = host.create(320, 240);
   const reads = [];
   let recipe = null;
   const player = new MpvPlayer({
@@ -28,7 +28,7 @@ function bindingPlayer() {
       if (recipe) reads.push(recipe.read(player));
     },
   });
-  assert.equal(player.attach(x11.hostHandle(hostId), 0, 0, 320, 240), true);
+  assert.equal(player.attach(host.handle(hostId), 0, 0, 320, 240), true);
   player.setProperty('ao', 'null');
   player.setProperty('gpu-sw', 'yes');
   const version = versionOf(player.getProperty('mpv-version'));
@@ -69,7 +69,7 @@ test('a click that libmpv takes: a binding that only sets a property wakes nothi
     assert.equal(player.command('keybind', 'MBTN_LEFT', message ? `${recipe.write('clicked')}; ${WAKE}` : recipe.write('clicked')), 0);
     await quiet(reads);
     reads.length = 0;
-    const origin = x11.geometry(hostId);
+    const origin = host.geometry(hostId);
     moveTo(origin.x + 160, origin.y + 120);
     xdotool('click', 1);
     await waitFor(() => recipe.read(player) === 'clicked', { what: 'the binding to run' });

@@ -10,13 +10,13 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const addon = require('../../testkit/addon');
-const x11 = require('../../testkit/x11');
+const host = require('../../testkit/host-window');
 const { waitFor } = require('../../testkit/playback');
 const { collectUntil } = require('../../testkit/gc');
 const { mpvCoreThreads } = require('../../testkit/proc');
 
 const { MpvPlayer } = addon.load();
-const skip = x11.displaySkip();
+const skip = host.displaySkip();
 
 const PLAYERS = Number(process.env.LUMERACK_CHURN_PLAYERS || 10);
 const BATCH = 5;
@@ -29,7 +29,7 @@ const handlerFor = (n) => () => { onEventCalls[n] = (onEventCalls[n] ?? 0) + 1; 
 
 function playingPlayer(n, hostId, slot) {
   const player = new MpvPlayer({ onEvent: handlerFor(n) });
-  assert.equal(player.attach(x11.hostHandle(hostId), slot * 70, 0, 64, 48), true);
+  assert.equal(player.attach(host.handle(hostId), slot * 70, 0, 64, 48), true);
   // Xvfb has only software OpenGL, and a test machine no sound card.
   player.setProperty('gpu-sw', 'yes');
   player.setProperty('ao', 'null');
@@ -57,12 +57,12 @@ test(`${PLAYERS} playing players dropped with events in flight and collected`, {
   const threadsBefore = mpvCoreThreads();
   const started = Date.now();
   for (let first = 0; first < PLAYERS; first += BATCH) {
-    const hostId = x11.createHostWindow(BATCH * 70, 48);
+    const hostId = host.create(BATCH * 70, 48);
     await playAndDrop(first, hostId);
     assert.ok(await collectUntil(() => mpvCoreThreads() === threadsBefore, 500), `batch at ${first}: every libmpv handle terminated`);
-    x11.sync();
-    assert.deepEqual(x11.children(hostId), [], 'every video window destroyed');
-    x11.destroyWindow(hostId);
+    host.sync();
+    assert.deepEqual(host.children(hostId), [], 'every video window destroyed');
+    host.destroy(hostId);
   }
   const played = onEventCalls.filter((count) => count > 0).length;
   assert.equal(played, PLAYERS, 'every player heard from libmpv');

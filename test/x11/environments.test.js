@@ -6,7 +6,7 @@
 // the double's scripted wake-ups.)
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const x11 = require('../../testkit/x11');
+const host = require('../../testkit/host-window');
 const { runChild } = require('../support/child');
 
 // Real libmpv: its own threads (core, video output, decoder) run while the
@@ -29,7 +29,7 @@ const PLAYING = `
   }
 `;
 
-test('the host ends while real libmpv players are playing', { skip: x11.displaySkip() }, () => {
+test('the host ends while real libmpv players are playing', { skip: host.displaySkip() }, () => {
   const cases = {
     'process.exit in the main thread': { code: 5, source: `${PLAYING}
       playing(2).then((s) => { globalThis.sessions = s; process.exit(5); });` },

@@ -6,17 +6,17 @@
 // case runs in a process of its own, since the fault would end it.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const x11 = require('../../testkit/x11');
+const host = require('../../testkit/host-window');
 const { runChild, terminateWorkerOnMessage } = require('../support/child');
 
-const skip = process.platform === 'win32' ? 'real libmpv: Linux only' : x11.displaySkip();
+const skip = process.platform === 'win32' ? 'real libmpv: Linux only' : host.displaySkip();
 
 // A playing player, and a function that destroys its host window and drops
 // the player; `played` resolves once frames have been shown.
 const PLAYING = `
   const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
   const { attachedPlayer, waitFor } = require(process.env.TESTKIT + '/playback');
-  const x11 = require(process.env.TESTKIT + '/x11');
+  const host = require(process.env.TESTKIT + '/host-window');
   const { setTimeout: sleep } = require('node:timers/promises');
   const collected = new Promise((resolve) => { globalThis.registry = new FinalizationRegistry(resolve); });
   let session = attachedPlayer(MpvPlayer);
@@ -24,8 +24,8 @@ const PLAYING = `
   session.player.command('loadfile', 'av://lavfi:testsrc2=s=320x240:r=25:d=60');
   const played = waitFor(() => Number(session.player.getProperty('time-pos')) > 0.2, { what: 'playback' });
   function destroyHostAndDrop() {
-    x11.destroyWindow(session.hostId);
-    x11.sync();
+    host.destroy(session.hostId);
+    host.sync();
     session = null;
   }
   async function collectNow() {
@@ -75,14 +75,14 @@ test('the X server going away leaves the host process its standard input', { ski
   const result = runChild(`
     const { setTimeout: sleep } = require('node:timers/promises');
     const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-    const x11 = require(process.env.TESTKIT + '/x11');
+    const host = require(process.env.TESTKIT + '/host-window');
     const { fdTarget } = require(process.env.TESTKIT + '/proc');
     const standardInput = () => fdTarget(0) ?? 'closed';
     const before = standardInput();
     const player = new MpvPlayer({ onEvent() {} });
     player.setProperty('gpu-sw', 'yes');
     player.setProperty('ao', 'null');
-    if (!player.attach(x11.hostHandle(x11.createHostWindow(200, 200)))) throw new Error('attach failed');
+    if (!player.attach(host.handle(host.create(200, 200)))) throw new Error('attach failed');
     process.kill(${xvfb.process.pid}, 'SIGKILL');
     sleep(300).then(async () => {
       player.command('loadfile', 'av://lavfi:testsrc2=s=160x120:r=25:d=5');

@@ -10,13 +10,13 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const addon = require('../../testkit/addon');
-const x11 = require('../../testkit/x11');
+const host = require('../../testkit/host-window');
 const { waitFor } = require('../../testkit/playback');
 const { xdotool, moveTo, playGestures, gtkHost } = require('../support/pointer');
 const { collect } = require('../../testkit/gc');
 
 const { MpvPlayer } = addon.load();
-const skip = x11.displaySkip();
+const skip = host.displaySkip();
 
 test.after(() => collect());
 const onEvent = () => {};
@@ -34,7 +34,7 @@ async function playingOver(hostId, options = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-input-'));
   const logFile = path.join(dir, 'mpv.log');
   const player = new MpvPlayer({ onEvent });
-  assert.equal(player.attach(x11.hostHandle(hostId), RECT.x, RECT.y, RECT.width, RECT.height), true);
+  assert.equal(player.attach(host.handle(hostId), RECT.x, RECT.y, RECT.width, RECT.height), true);
   const all = { 'gpu-sw': 'yes', ao: 'null', 'log-file': logFile, 'msg-level': 'all=v,input=trace', ...options };
   for (const [name, value] of Object.entries(all)) player.setProperty(name, value);
   player.command('loadfile', CLIP);
@@ -92,21 +92,21 @@ const OPTION_CASES = {
 };
 
 test('over the video the tests\' host window gets the mouse and the keys, libmpv none, and no window is moved', { skip }, async (t) => {
-  x11.listenRootMessages();
+  host.x11.listenRootMessages();
   for (const [label, expected] of Object.entries(OPTION_CASES)) {
-    const hostId = x11.createHostWindow(400, 300);
-    assert.equal(x11.listenInput(hostId), true);
+    const hostId = host.create(400, 300);
+    assert.equal(host.x11.listenInput(hostId), true);
     const { libmpvInput, stop } = await playingOver(hostId, expected.options);
-    const [child] = x11.children(hostId);
-    x11.setInputFocus(hostId);
-    x11.takeEvents();
-    const origin = x11.geometry(hostId);
+    const [child] = host.children(hostId);
+    host.x11.setInputFocus(hostId);
+    host.x11.takeEvents();
+    const origin = host.geometry(hostId);
     // xdotool's input has reached the server when it returns, and the host's
     // events are in the helper's queue after a round trip: only libmpv's
     // requests to the window manager can come later.
     const moveRequests = [];
     const seen = await playGestures(origin, RECT, () => {
-      const events = x11.takeEvents();
+      const events = host.x11.takeEvents();
       moveRequests.push(...events.filter((e) => e.type === 'ClientMessage' && e.message === '_NET_WM_MOVERESIZE'));
       return events.filter((e) => e.window === hostId);
     });
@@ -123,10 +123,10 @@ test('over the video the tests\' host window gets the mouse and the keys, libmpv
     assert.equal(got.some((line) => /MBTN_LEFT/.test(line)), expected.libmpvGetsButtons, `${label}: libmpv's input: ${got.join('; ')}`);
     assert.ok(!got.some((line) => /key code=.*'a'/.test(line)), `${label}: the key did not reach libmpv`);
     assert.equal(moveRequests.length, expected.moveRequests, `${label}: requests to move a window`);
-    assert.equal(x11.inputFocus(), hostId, `${label}: the focus stayed with the host`);
-    assert.deepEqual(x11.geometry(hostId), origin, `${label}: the host window stayed where it was`);
+    assert.equal(host.x11.inputFocus(), hostId, `${label}: the focus stayed with the host`);
+    assert.deepEqual(host.geometry(hostId), origin, `${label}: the host window stayed where it was`);
     await stop();
-    x11.destroyWindow(hostId);
+    host.destroy(hostId);
   }
 });
 
@@ -141,7 +141,7 @@ test('over the video a GTK window\'s own handlers get clicks, a double-click, th
   // A gesture has been reported once GTK has sent this many events of the type.
   const LAST = { click: ['release', 1], 'double-click': ['release', 2], wheel: ['scroll', 2], key: ['key', 1], drag: ['release', 1] };
   const arrived = (name, events) => events.filter((e) => e.type === LAST[name][0]).length >= LAST[name][1];
-  const seen = await playGestures(x11.geometry(gtk.id), RECT, () => gtk.events(), arrived);
+  const seen = await playGestures(host.geometry(gtk.id), RECT, () => gtk.events(), arrived);
   const got = await libmpvInput();
   await stop();
   const shown = (e) => `${e.type}${e.button ? ` ${e.button}` : ''}${e.direction ? ` ${e.direction}` : ''}${e.key ? ` ${e.key}` : ''}${e.x === undefined ? '' : ` ${e.x},${e.y}`}`;
@@ -166,23 +166,23 @@ test('over the video a GTK window\'s own handlers get clicks, a double-click, th
 // value set with the fixed options, after libmpv's start, reaches every
 // later one, as a kept player goes from file to file.
 test('after stop and another file, clicks over the new video output reach the host as well', { skip }, async () => {
-  const hostId = x11.createHostWindow(400, 300);
-  assert.equal(x11.listenInput(hostId), true);
+  const hostId = host.create(400, 300);
+  assert.equal(host.x11.listenInput(hostId), true);
   const { player, stop } = await playingOver(hostId);
-  const origin = x11.geometry(hostId);
+  const origin = host.geometry(hostId);
   for (const file of ['first', 'second', 'third']) {
     if (file !== 'first') {
       player.command('loadfile', CLIP);
       await waitFor(() => Number(player.getProperty('time-pos')) > 0.2, { what: `the ${file} file playing` });
     }
-    x11.takeEvents();
+    host.x11.takeEvents();
     moveTo(origin.x + RECT.x + 30, origin.y + RECT.y + 30);
     xdotool('click', 1);
-    const presses = x11.takeEvents().filter((e) => e.type === 'ButtonPress' && e.window === hostId);
+    const presses = host.x11.takeEvents().filter((e) => e.type === 'ButtonPress' && e.window === hostId);
     assert.equal(presses.length, 1, `the ${file} file: the host got the click`);
     player.command('stop');
     await waitFor(() => player.getProperty('current-vo') === null, { what: 'the video output to close' });
   }
   await stop();
-  x11.destroyWindow(hostId);
+  host.destroy(hostId);
 });

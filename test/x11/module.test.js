@@ -20,8 +20,8 @@ test('the module file exports only the two Node-API entry points', { skip: proce
 });
 
 test('the module asks for Node-API version 8, on every call', () => {
-  const { helper } = require('../../testkit/x11');
-  for (let i = 0; i < 3; i++) assert.equal(helper().moduleApiVersion(addon.addonPath()), 8);
+  const helper = require('../../testkit/helper');
+  for (let i = 0; i < 3; i++) assert.equal(helper.load().moduleApiVersion(addon.addonPath()), 8);
 });
 
 test('require gives the exports object with the MpvPlayer class and nothing else', () => {

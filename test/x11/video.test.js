@@ -5,13 +5,13 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const addon = require('../../testkit/addon');
-const x11 = require('../../testkit/x11');
+const host = require('../../testkit/host-window');
 const { waitFor, attachedPlayer, makeMedia, probe } = require('../../testkit/playback');
 const { collect } = require('../../testkit/gc');
 const { runChild, terminateWorkerOnMessage } = require('../support/child');
 
 const { MpvPlayer } = addon.load();
-const skip = x11.displaySkip();
+const skip = host.displaySkip();
 
 // Live players keep the process alive: collect them once every test is done.
 // onEvent is held strongly, so it must not reach its player: a handler made
@@ -24,7 +24,7 @@ const WS_CLIPCHILDREN = 0x02000000;
 const HOST_STYLE = 0x14cf0000; // an overlapped, visible top-level window
 
 function onlyChild(hostId) {
-  const children = x11.children(hostId);
+  const children = host.children(hostId);
   assert.equal(children.length, 1, 'one child window');
   return children[0];
 }
@@ -41,20 +41,20 @@ test('attach makes a visible "Static" child window over the rectangle', { skip }
     const { attached, hostId } = attachedPlayer(MpvPlayer, { host: { width: 900, height: 700, style: HOST_STYLE }, rect });
     assert.equal(attached, true, label);
     const child = onlyChild(hostId);
-    assert.deepEqual(x11.geometry(child), expected, label);
-    assert.equal(x11.style(child), CHILD_STYLE, label);
-    assert.equal(x11.wmClass(child), 'Static', label);
-    assert.equal(x11.mapped(child), true, label);
-    assert.equal(x11.style(hostId), HOST_STYLE | WS_CLIPCHILDREN, `${label}: the host gains WS_CLIPCHILDREN only`);
+    assert.deepEqual(host.geometry(child), expected, label);
+    assert.equal(host.style(child), CHILD_STYLE, label);
+    assert.equal(host.windowClass(child), 'Static', label);
+    assert.equal(host.mapped(child), true, label);
+    assert.equal(host.style(hostId), HOST_STYLE | WS_CLIPCHILDREN, `${label}: the host gains WS_CLIPCHILDREN only`);
   }
 });
 
 test('a rectangle value that is not a number throws after the work is done', { skip }, () => {
   for (const bad of [undefined, '10', {}]) {
-    const hostId = x11.createHostWindow(900, 700);
+    const hostId = host.create(900, 700);
     const player = new MpvPlayer({ onEvent });
-    assert.throws(() => player.attach(x11.hostHandle(hostId), bad, 20, 800, 600), TypeError);
-    assert.deepEqual(x11.geometry(onlyChild(hostId)), { x: 0, y: 20, width: 800, height: 600 });
+    assert.throws(() => player.attach(host.handle(hostId), bad, 20, 800, 600), TypeError);
+    assert.deepEqual(host.geometry(onlyChild(hostId)), { x: 0, y: 20, width: 800, height: 600 });
     assert.equal(player.getProperty('keep-open'), 'yes', 'libmpv was initialised with the fixed options');
   }
 });
@@ -63,22 +63,22 @@ test('resize moves and sizes the child window', { skip }, () => {
   const { player, hostId } = attachedPlayer(MpvPlayer, { rect: [0, 0, 100, 100] });
   const child = onlyChild(hostId);
   assert.equal(player.resize(30, 40, 200, 150), null);
-  assert.deepEqual(x11.geometry(child), { x: 30, y: 40, width: 200, height: 150 });
+  assert.deepEqual(host.geometry(child), { x: 30, y: 40, width: 200, height: 150 });
   assert.equal(player.resize(1, 2, 3), null, 'fewer than four values');
-  assert.deepEqual(x11.geometry(child), { x: 30, y: 40, width: 200, height: 150 }, 'unchanged');
+  assert.deepEqual(host.geometry(child), { x: 30, y: 40, width: 200, height: 150 }, 'unchanged');
   // X11 has no empty windows: the layer makes them 1 by 1.
   player.resize(0, 0, -10, 0);
-  assert.deepEqual(x11.geometry(child), { x: 0, y: 0, width: 1, height: 1 });
+  assert.deepEqual(host.geometry(child), { x: 0, y: 0, width: 1, height: 1 });
   assert.throws(() => player.resize(5, 'x', 50, 60), TypeError);
-  assert.deepEqual(x11.geometry(child), { x: 5, y: 0, width: 50, height: 60 }, 'the bad value counted as 0');
+  assert.deepEqual(host.geometry(child), { x: 5, y: 0, width: 50, height: 60 }, 'the bad value counted as 0');
 });
 
 test('a handle that names no window gives false and leaves the player detached', { skip }, () => {
-  const stale = x11.createHostWindow(100, 100);
-  x11.destroyWindow(stale);
-  x11.sync();
+  const stale = host.create(100, 100);
+  host.destroy(stale);
+  host.sync();
   const handles = {
-    'a destroyed window': x11.hostHandle(stale),
+    'a destroyed window': host.handle(stale),
     'a null handle': Buffer.alloc(8),
     'a handle beyond 32 bits': Buffer.from([1, 0, 0, 0, 1, 0, 0, 0]),
   };
@@ -95,11 +95,11 @@ test('a handle that names no window gives false and leaves the player detached',
 test('an attach after a failed libmpv start gives false and the process lives', { skip }, () => {
   const result = runChild(`
     const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-    const x11 = require(process.env.TESTKIT + '/x11');
+    const host = require(process.env.TESTKIT + '/host-window');
     const player = new MpvPlayer({ onEvent() {} });
     player.setProperty('audio-device', 'help');
-    const hostId = x11.createHostWindow(200, 200);
-    console.log(player.attach(x11.hostHandle(hostId)), player.attach(x11.hostHandle(hostId)), x11.children(hostId).length);
+    const hostId = host.create(200, 200);
+    console.log(player.attach(host.handle(hostId)), player.attach(host.handle(hostId)), host.children(hostId).length);
     process.exit(0);
   `);
   assert.deepEqual([result.status, result.signal, result.stdout], [0, null, 'false false 1'], result.stderr);
@@ -133,16 +133,16 @@ const corners = ({ x, y, width, height }) => [[x + 2, y + 2], [x + width / 2, y 
 // Waits for a whole green frame over `rect`; returns the host's pixels.
 function greenOver(hostId, rect) {
   return waitFor(() => {
-    const shot = x11.pixels(hostId, 0, 0, 400, 300);
-    return shot && corners(rect).every(([x, y]) => isGreen(x11.pixelAt(shot, x, y))) && shot;
+    const shot = host.pixels(hostId, 0, 0, 400, 300);
+    return shot && corners(rect).every(([x, y]) => isGreen(host.pixelAt(shot, x, y))) && shot;
   }, { what: `green video pixels over ${JSON.stringify(rect)}` });
 }
 
 test('video plays inside the child window and nowhere else', { skip }, async () => {
   const rect = { x: 50, y: 40, width: 200, height: 150 };
-  const handles = { 'an 8-byte handle': (id) => x11.hostHandle(id), 'a 4-byte handle, as Electron gives on Linux': (id) => x11.hostHandle(id, 4) };
+  const handles = { 'an 8-byte handle': (id) => host.handle(id), 'a 4-byte handle, as Electron gives on Linux': (id) => host.handle(id, 4) };
   for (const [label, handleOf] of Object.entries(handles)) {
-    const hostId = x11.createHostWindow(400, 300, 0, MAGENTA);
+    const hostId = host.create(400, 300, 0, MAGENTA);
     const player = new MpvPlayer({ onEvent });
     player.setProperty('gpu-sw', 'yes');
     player.setProperty('ao', 'null');
@@ -150,7 +150,7 @@ test('video plays inside the child window and nowhere else', { skip }, async () 
     assert.equal(player.command('loadfile', GREEN_CLIP), 0);
     const image = await greenOver(hostId, rect);
     const outside = [[rect.x - 3, rect.y + 10], [rect.x + rect.width + 2, rect.y + 10], [10, 10], [390, 290], [rect.x + 10, rect.y + rect.height + 2]];
-    for (const [x, y] of outside) assert.equal(x11.pixelAt(image, x, y).toString(16), MAGENTA.toString(16), `${label}: host at ${x},${y}`);
+    for (const [x, y] of outside) assert.equal(host.pixelAt(image, x, y).toString(16), MAGENTA.toString(16), `${label}: host at ${x},${y}`);
     assert.notEqual(player.getProperty('time-pos'), null);
     player.command('stop');
   }
@@ -164,15 +164,15 @@ test('a second attach leaves the windows and the video where they were', { skip 
   const { player, hostId } = attachedPlayer(MpvPlayer, { host: { width: 400, height: 300, colour: MAGENTA }, rect: [rect.x, rect.y, rect.width, rect.height] });
   player.command('loadfile', GREEN_CLIP);
   await greenOver(hostId, rect);
-  const [child] = x11.children(hostId);
+  const [child] = host.children(hostId);
   const wid = player.getProperty('wid');
 
-  assert.equal(player.attach(x11.hostHandle(hostId), 150, 150, 60, 60), false);
-  assert.deepEqual(x11.children(hostId), [child], 'no second child window');
-  assert.deepEqual(x11.geometry(child), rect);
+  assert.equal(player.attach(host.handle(hostId), 150, 150, 60, 60), false);
+  assert.deepEqual(host.children(hostId), [child], 'no second child window');
+  assert.deepEqual(host.geometry(child), rect);
   assert.equal(player.getProperty('wid'), wid);
   const image = await greenOver(hostId, rect);
-  assert.equal(x11.pixelAt(image, 180, 180).toString(16), MAGENTA.toString(16), 'no black window where the second attach asked');
+  assert.equal(host.pixelAt(image, 180, 180).toString(16), MAGENTA.toString(16), 'no black window where the second attach asked');
 
   const moved = { x: 200, y: 100, width: 120, height: 90 };
   player.resize(moved.x, moved.y, moved.width, moved.height);
@@ -187,13 +187,13 @@ test('a second attach leaves the windows and the video where they were', { skip 
 // goes. Set before attach, the option must survive the add-on's own.
 test('force-window=yes before attach keeps the video output through stop, and force-window=no then stop gives it back', { skip }, async () => {
   const rect = { x: 0, y: 0, width: 120, height: 90 };
-  const hostId = x11.createHostWindow(400, 300, 0, MAGENTA);
+  const hostId = host.create(400, 300, 0, MAGENTA);
   const player = new MpvPlayer({ onEvent });
   for (const [name, value] of [['gpu-sw', 'yes'], ['force-window', 'yes']]) player.setProperty(name, value);
-  assert.equal(player.attach(x11.hostHandle(hostId), rect.x, rect.y, rect.width, rect.height), true);
+  assert.equal(player.attach(host.handle(hostId), rect.x, rect.y, rect.width, rect.height), true);
   player.setProperty('ao', 'null');
-  const [child] = x11.children(hostId);
-  const libmpvWindow = () => x11.children(child).length === 1;
+  const [child] = host.children(hostId);
+  const libmpvWindow = () => host.children(child).length === 1;
   const idle = () => player.getProperty('idle-active') === 'yes';
   await waitFor(() => player.getProperty('current-vo') === 'gpu-next', { what: 'the video output made while idle' });
   assert.ok(libmpvWindow(), "libmpv's window inside the child before any file");
@@ -258,8 +258,8 @@ test('a playing player can be collected and the host lives on', { skip }, () => 
       const hostId = session.hostId;
       session = null;
       for (let i = 0; i < 20; i++) { gc(); await new Promise((r) => setImmediate(r)); }
-      const x11 = require(process.env.TESTKIT + '/x11');
-      console.log('alive', x11.children(hostId).length);
+      const host = require(process.env.TESTKIT + '/host-window');
+      console.log('alive', host.children(hostId).length);
     })();
   `);
   assert.deepEqual([result.status, result.signal, result.stdout], [0, null, 'alive 0'], result.stderr);
@@ -285,7 +285,7 @@ test('libmpv answers commands and properties before and after attach', { skip },
   ];
   for (const [label, actual, expected] of before) assert.equal(actual, expected, `before attach: ${label}`);
 
-  assert.equal(player.attach(x11.hostHandle(x11.createHostWindow(100, 100))), true);
+  assert.equal(player.attach(host.handle(host.create(100, 100))), true);
   player.setProperty('ao', 'null');
   const after = [
     ['getProperty volume', player.getProperty('volume'), '50.000000'],

@@ -1,0 +1,27 @@
+'use strict';
+// Windows only: the modules of this process, seen through the test helper
+// (testkit/native/helper_win32.cc). Host windows, on either platform, are
+// in ./host-window.
+const path = require('node:path');
+const { buildDirectory } = require('./addon');
+const helper = require('./helper');
+
+const native = () => helper.load();
+
+module.exports = {
+  // The stand-in for an embedder's libnode.dll: every Node-API function,
+  // each a jump to the main executable's own (testkit/native/fake_libnode_win32.c).
+  fakeLibnodePath: (buildDir = buildDirectory()) => path.join(buildDir, 'test', 'fake-libnode', 'libnode.dll'),
+  // LoadLibraryA; true when the module is now loaded.
+  loadLibrary: (file) => native().loadLibrary(file),
+  // FreeLibrary on the loaded module of that name: one reference given up.
+  freeLibrary: (name) => native().freeLibrary(name),
+  // Whether a module of that name is in the process (GetModuleHandleA only looks).
+  moduleLoaded: (name) => native().moduleLoaded(name),
+  // The file of a loaded module, of the main executable without a name; null when not loaded.
+  moduleFileName: (name) => (name === undefined ? native().moduleFileName() : native().moduleFileName(name)),
+  // How the loaded module `file` bound its delayed imports from `dll`:
+  // { boundTo: file of the module stored for `dll` or null, targets: files the
+  // import address table points into }; null when it delay-imports nothing from `dll`.
+  delayImport: (file, dll) => native().delayImport(file, dll),
+};
