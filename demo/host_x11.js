@@ -6,8 +6,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { ensureDisplay } = require('../scripts/lib/xvfb');
 
-const ROOT = path.resolve(__dirname, '..');
-const HOST_WINDOW = path.join(ROOT, 'build', 'Release', 'demo', 'demo_host_window');
+const paths = require('../scripts/lib/paths');
+
+const HOST_WINDOW = paths.linux.demoHost;
 
 // The package as an app loads it.
 const loadAddon = () => require('..');
@@ -79,7 +80,7 @@ async function openHostWindow({ width, height, screenshotFile }) {
   return {
     handle,
     headless: display.own,
-    screenshotFile: screenshotFile ?? (display.own ? path.join(ROOT, 'build', 'demo', 'screenshot.png') : null),
+    screenshotFile: screenshotFile ?? (display.own ? paths.demo.screenshot : null),
     describe: display.own ? `no display: started Xvfb on ${display.display}` : `display ${display.display}`,
     screenshot: () => screenshot(host.child),
     // Closing the window ends the host window program.

@@ -254,11 +254,6 @@ function describe(samples) {
   return out;
 }
 
-function loadAddon() {
-  if (process.platform === 'win32') require('../../lib/load_win32').prepareToLoad();
-  return addon.load();
-}
-
 const loadAverage = () => os.loadavg().map((value) => Math.round(value * 10) / 10);
 
 // An app's UI thread takes its window messages all the time; node.exe's
@@ -271,7 +266,7 @@ function runMessageLoop() {
 
 async function main() {
   runMessageLoop();
-  const { MpvPlayer } = loadAddon();
+  const { MpvPlayer } = addon.load();
   const { files, remove } = media();
   const load = { start: loadAverage() };
   const names = process.env.BENCH_HELD_CONFIGS ? process.env.BENCH_HELD_CONFIGS.split(',') : Object.keys(CONFIGS);
