@@ -103,7 +103,9 @@ endfunction()
 # The Node-API entry points, from the global: list of native/exports.map
 # (the Linux link's version script): the one list of them, which
 # scripts/lib/node-api-entry-points.js reads for the checks and the tests.
-set(LUMERACK_EXPORTS_MAP "${CMAKE_CURRENT_LIST_DIR}/../native/exports.map")
+# A cache entry: the include guard skips this file in later directories,
+# where a plain variable set here would be empty.
+set(LUMERACK_EXPORTS_MAP "${CMAKE_CURRENT_LIST_DIR}/../native/exports.map" CACHE INTERNAL "")
 function(_lumerack_node_api_entry_points out_var)
   file(READ "${LUMERACK_EXPORTS_MAP}" map)
   string(REGEX MATCH "global:[^:]*local:" global "${map}")

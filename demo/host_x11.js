@@ -3,9 +3,7 @@
 // on the X display (a private Xvfb when there is none).
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const path = require('node:path');
 const { ensureDisplay } = require('../scripts/lib/xvfb');
-
 const paths = require('../scripts/lib/paths');
 
 const HOST_WINDOW = paths.linux.demoHost;
