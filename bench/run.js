@@ -21,9 +21,8 @@ const { ensureDisplay } = require('../scripts/lib/xvfb');
 const { RESULT_PREFIX } = require('./lib/harness');
 const { describeMachine, mpvCliVersion } = require('./lib/machine');
 const report = require('./lib/report');
+const { root, bench: benchBuild, tools } = require('../scripts/lib/paths');
 
-const root = path.resolve(__dirname, '..');
-const BUILD_DIR = path.join('build', 'bench');
 const RESULTS_FILE = path.join(__dirname, 'RESULTS.md');
 const PLAYERS_CHART_FILE = path.join(__dirname, 'players.svg');
 const NOTES_MARKER = '<!-- notes: kept when the results are written again -->';
@@ -95,10 +94,9 @@ function run(command, args) {
 
 // configure, then build: `cmake-js compile` would keep an older cache's options.
 function build() {
-  const cmakeJs = path.join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js');
-  const common = ['--out', BUILD_DIR];
-  run(process.execPath, [cmakeJs, 'configure', ...common, '--CDLUMERACK_TESTS=ON', '--CDLUMERACK_BENCH=ON', '--CDLUMERACK_SANITIZE=OFF']);
-  run(process.execPath, [cmakeJs, 'build', ...common]);
+  const common = ['--out', benchBuild.buildDir];
+  run(process.execPath, [tools.cmakeJs, 'configure', ...common, '--CDLUMERACK_TESTS=ON', '--CDLUMERACK_BENCH=ON', '--CDLUMERACK_SANITIZE=OFF']);
+  run(process.execPath, [tools.cmakeJs, 'build', ...common]);
 }
 
 // libmpv probes for Wayland and complains on every player when
@@ -262,7 +260,7 @@ async function main() {
     ...process.env,
     DISPLAY: display.display,
     XDG_RUNTIME_DIR: runtime.dir,
-    LUMERACK_TEST_BUILD: path.join(root, BUILD_DIR, 'Release'),
+    LUMERACK_TEST_BUILD: benchBuild.outputDir,
   };
   const plan = phases(countsFor(options.quick), options.quick);
   let results;

@@ -32,8 +32,9 @@ const { loadAverage } = require('./lib/machine');
 const { mediaClips } = require('./phases/held');
 const report = require('./lib/report');
 
-const root = path.resolve(__dirname, '..');
-const MEDIA_DIR = path.join(root, 'build', 'bench-win-media');
+const paths = require('../scripts/lib/paths');
+
+const MEDIA_DIR = paths.bench.winMediaDir;
 const LABEL = 'bench-held';
 
 function parseArguments(argv) {
@@ -54,7 +55,7 @@ function ensureMedia() {
 
 // The phase's result line, from the file its stdout went to.
 function readResult() {
-  const stdout = fs.readFileSync(path.join(wineEnv.winePaths().logDir, `${LABEL}.stdout.txt`), 'utf8');
+  const stdout = fs.readFileSync(path.join(paths.wine().logDir, `${LABEL}.stdout.txt`), 'utf8');
   const line = stdout.split(/\r?\n/).find((text) => text.startsWith(RESULT_PREFIX));
   if (!line) throw new Error('the held phase reported no result');
   return JSON.parse(line.slice(RESULT_PREFIX.length));
@@ -62,7 +63,7 @@ function readResult() {
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
-  if (!libmpvWin.available()) throw new Error(`${libmpvWin.layout.dll} is missing: npm run build:libmpv-win`);
+  if (!libmpvWin.available()) throw new Error(`${paths.libmpvWin.dll} is missing: npm run build:libmpv-win`);
   if (options.build) buildWin.build({ tests: true });
   ensureMedia();
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
@@ -73,14 +74,14 @@ async function main() {
     status = await wineEnv.runWindowsProgram(host, ['--expose-gc', 'bench\\phases\\held.js'], {
       display: display.display,
       env: {
-        LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(libmpvWin.layout.dllDir),
-        LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(buildWin.layout.outputDir),
+        LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(paths.libmpvWin.dllDir),
+        LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(paths.win32.outputDir),
         BENCH_MEDIA_DIR: wineEnv.toWindowsPath(MEDIA_DIR),
         BENCH_HELD_ROUNDS: options.rounds,
         BENCH_HELD_VERBOSE: '1',
         BENCH_HELD_CONFIGS: CONFIGS,
       },
-      cwd: root,
+      cwd: paths.root,
       label: LABEL,
     });
   } finally {

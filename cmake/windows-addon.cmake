@@ -4,8 +4,8 @@
 #   lumerack_windows_node_addon(<target> [HOOK_SOURCE <file>])
 #       Makes <target> a Node-API add-on for Windows: named <target>.node,
 #       Node-API bound late through a delay-import library of node.exe, and
-#       exporting nothing but napi_register_module_v1 and
-#       node_api_module_get_api_version_v1. HOOK_SOURCE adds the source
+#       exporting nothing but the Node-API entry points that
+#       native/exports.map lists. HOOK_SOURCE adds the source
 #       that defines the delay-load hook; without it one of the target's own
 #       sources must define it (see below).
 #
@@ -100,6 +100,24 @@ function(_lumerack_node_api_delaylib)
   set_target_properties(lumerack_node_api_delay PROPERTIES IMPORTED_LOCATION "${lib}")
 endfunction()
 
+# The Node-API entry points, from the global: list of native/exports.map
+# (the Linux link's version script): the one list of them, which
+# scripts/lib/node-api-entry-points.js reads for the checks and the tests.
+# A cache entry: the include guard skips this file in later directories,
+# where a plain variable set here would be empty.
+set(LUMERACK_EXPORTS_MAP "${CMAKE_CURRENT_LIST_DIR}/../native/exports.map" CACHE INTERNAL "")
+function(_lumerack_node_api_entry_points out_var)
+  file(READ "${LUMERACK_EXPORTS_MAP}" map)
+  string(REGEX MATCH "global:[^:]*local:" global "${map}")
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" names "${global}")
+  list(REMOVE_ITEM names global local)
+  if(NOT names)
+    message(FATAL_ERROR "${LUMERACK_EXPORTS_MAP} names no entry points before local:")
+  endif()
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${LUMERACK_EXPORTS_MAP}")
+  set(${out_var} ${names} PARENT_SCOPE)
+endfunction()
+
 function(lumerack_windows_node_addon target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "HOOK_SOURCE" "")
   if(arg_UNPARSED_ARGUMENTS)
@@ -119,12 +137,10 @@ function(lumerack_windows_node_addon target)
   # still exports itself whatever the list says (mpv/client.h's dllexport
   # declarations do not), so scripts/build-win.js checks the export table
   # after each build.
+  _lumerack_node_api_entry_points(entry_points)
+  list(JOIN entry_points "\n  " exports)
   set(def "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.def")
-  file(CONFIGURE OUTPUT "${def}" CONTENT
-"EXPORTS
-  napi_register_module_v1
-  node_api_module_get_api_version_v1
-")
+  file(CONFIGURE OUTPUT "${def}" CONTENT "EXPORTS\n  ${exports}\n")
   target_sources(${target} PRIVATE "${def}")
 
   target_link_libraries(${target} PRIVATE lumerack_node_api_delay)

@@ -3,25 +3,15 @@
 // JavaScript thread, whose messages a timer handles as an app's message
 // loop would. npm run demo:win runs the demo this way under Wine.
 const fs = require('node:fs');
-const path = require('node:path');
+const { win32 } = require('../scripts/lib/paths');
 
-const ROOT = path.resolve(__dirname, '..');
-const BUILD = path.join(ROOT, 'build', 'win32-x64');
-const HOST_WINDOW = path.join(BUILD, 'demo', 'demo_host_window.node');
+const HOST_WINDOW = win32.demoHost;
 const PUMP_MS = 10;
 
-// The cross-built add-on, loaded as the package's Windows loader loads its
-// own: libmpv-2.dll from LUMERACK_MPV_LIBMPV_DIR or beside the executable.
-function loadAddon() {
-  const windowsLoader = require('../lib/load_win32');
-  const file = path.join(BUILD, 'lumerack_mpv.node');
-  const context = windowsLoader.prepareToLoad(file);
-  try {
-    return require(file);
-  } catch (error) {
-    throw windowsLoader.explainLoadError(error, file, context) ?? error;
-  }
-}
+// The cross-built add-on (build/win32-x64, where node-gyp-build does not
+// look), loaded as the package loads its own: libmpv-2.dll from
+// LUMERACK_MPV_LIBMPV_DIR or beside the executable.
+const loadAddon = () => require('../testkit/addon').load();
 
 async function openHostWindow({ width, height, screenshotFile }) {
   if (!fs.existsSync(HOST_WINDOW)) {

@@ -3,11 +3,10 @@
 // on the X display (a private Xvfb when there is none).
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const path = require('node:path');
 const { ensureDisplay } = require('../scripts/lib/xvfb');
+const paths = require('../scripts/lib/paths');
 
-const ROOT = path.resolve(__dirname, '..');
-const HOST_WINDOW = path.join(ROOT, 'build', 'Release', 'demo', 'demo_host_window');
+const HOST_WINDOW = paths.linux.demoHost;
 
 // The package as an app loads it.
 const loadAddon = () => require('..');
@@ -79,7 +78,7 @@ async function openHostWindow({ width, height, screenshotFile }) {
   return {
     handle,
     headless: display.own,
-    screenshotFile: screenshotFile ?? (display.own ? path.join(ROOT, 'build', 'demo', 'screenshot.png') : null),
+    screenshotFile: screenshotFile ?? (display.own ? paths.demo.screenshot : null),
     describe: display.own ? `no display: started Xvfb on ${display.display}` : `display ${display.display}`,
     screenshot: () => screenshot(host.child),
     // Closing the window ends the host window program.

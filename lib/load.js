@@ -57,14 +57,10 @@ function noBinaryError(root, platform, cause) {
   return new Error(lines.join('\n'), { cause });
 }
 
-function loadAddon(root) {
-  const platform = platformLoader();
-  let file;
-  try {
-    file = resolveBinary(root);
-  } catch (error) {
-    throw noBinaryError(root, platform, error);
-  }
+// Loads the add-on binary at `file` with what this platform's loader does
+// around the load; also a build that node-gyp-build would not find (the
+// repository's test kit loads its builds with it).
+function loadBinary(file, platform = platformLoader()) {
   const context = platform.prepareToLoad(file);
   try {
     return require(file);
@@ -73,4 +69,15 @@ function loadAddon(root) {
   }
 }
 
-module.exports = { loadAddon };
+function loadAddon(root) {
+  const platform = platformLoader();
+  let file;
+  try {
+    file = resolveBinary(root);
+  } catch (error) {
+    throw noBinaryError(root, platform, error);
+  }
+  return loadBinary(file, platform);
+}
+
+module.exports = { loadAddon, loadBinary };

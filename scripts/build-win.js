@@ -13,19 +13,8 @@
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-
-const root = path.resolve(__dirname, '..');
-
-const layout = {
-  cmakeDir: path.join(root, 'build', 'win32-x64-cmake'),
-  outputDir: path.join(root, 'build', 'win32-x64'),
-  loader: path.join(root, 'build', 'win32-x64', 'loader', 'lumerack_mpv_loader.node'),
-  testOutputDir: path.join(root, 'build', 'win32-x64', 'test'),
-  doubleDir: path.join(root, 'build', 'win32-x64', 'test', 'double'),
-  plantedDll: path.join(root, 'build', 'win32-x64', 'test', 'planted', 'libmpv-2.dll'),
-  demoHost: path.join(root, 'build', 'win32-x64', 'demo', 'demo_host_window.node'),
-  toolchain: path.join(root, 'cmake', 'mingw-w64-x86_64.cmake'),
-};
+const { root, win32: layout } = require('./lib/paths');
+const { nodeApiEntryPoints } = require('./lib/node-api-entry-points');
 
 function parseArguments(argv) {
   const options = { tests: false, config: 'Release' };
@@ -79,7 +68,7 @@ function configure({ tests, demo, config }) {
   run('cmake', args);
 }
 
-const NODE_API_ENTRY_POINTS = ['napi_register_module_v1', 'node_api_module_get_api_version_v1'];
+const NODE_API_ENTRY_POINTS = nodeApiEntryPoints();
 
 // The export names and the ordinarily imported DLLs of a PE file, as
 // objdump -p lists them. (The delay imports made by dlltool do not show
@@ -122,9 +111,9 @@ function build(options = {}) {
   const resolved = { tests: false, config: 'Release', ...options };
   configure(resolved);
   run('cmake', ['--build', layout.cmakeDir, '--parallel']);
-  const expected = [path.join(layout.outputDir, 'lumerack_mpv.node'), layout.loader];
+  const expected = [layout.addon, layout.loader];
   if (resolved.tests) {
-    expected.push(path.join(layout.testOutputDir, 'test_helper.node'), path.join(layout.doubleDir, 'libmpv-2.dll'), layout.plantedDll);
+    expected.push(layout.helper, layout.double, layout.plantedDll);
   }
   if (resolved.demo) expected.push(layout.demoHost);
   const missing = expected.filter((file) => !fs.existsSync(file));
@@ -142,4 +131,4 @@ if (require.main === module) {
   }
 }
 
-module.exports = { build, checkAddonBinary, layout };
+module.exports = { build, checkAddonBinary };

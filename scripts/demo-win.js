@@ -12,9 +12,9 @@ const { startXvfb } = require('./lib/xvfb');
 const buildWin = require('./build-win');
 const wineEnv = require('./lib/wine-session');
 const libmpvWin = require('./lib/libmpv-win-dll');
+const paths = require('./lib/paths');
 
-const root = path.resolve(__dirname, '..');
-const SCREENSHOT = path.join(root, 'build', 'demo', 'screenshot-win.png');
+const SCREENSHOT = paths.demo.screenshotWin;
 
 function parseArguments(argv) {
   const options = { build: true, media: [], binds: [] };
@@ -32,7 +32,7 @@ function parseArguments(argv) {
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
-  if (!libmpvWin.available()) throw new Error(`${libmpvWin.layout.dll} is missing: npm run build:libmpv-win`);
+  if (!libmpvWin.available()) throw new Error(`${paths.libmpvWin.dll} is missing: npm run build:libmpv-win`);
   if (options.build) buildWin.build({ tests: true, demo: true });
 
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
@@ -45,12 +45,12 @@ async function main() {
     const status = await wineEnv.runWindowsProgram(host, args, {
       display: display.display,
       binds: options.binds,
-      env: { LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(libmpvWin.layout.dllDir) },
-      cwd: root,
+      env: { LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(paths.libmpvWin.dllDir) },
+      cwd: paths.root,
       label: 'demo',
     });
     if (status === 0 && !fs.existsSync(SCREENSHOT)) {
-      console.error(`the demo ended without a screenshot (${path.relative(root, SCREENSHOT)})`);
+      console.error(`the demo ended without a screenshot (${path.relative(paths.root, SCREENSHOT)})`);
       return 1;
     }
     return status;

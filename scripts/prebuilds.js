@@ -22,12 +22,11 @@ const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const buildWin = require('./build-win');
+const { root, linux: linuxBuild, tools, ADDON } = require('./lib/paths');
+const { nodeApiEntryPoints } = require('./lib/node-api-entry-points');
 
-const root = path.resolve(__dirname, '..');
 const prebuildsDir = path.join(root, 'prebuilds');
 const linuxTarget = `linux-${process.arch}`;
-const linuxBuildDir = path.join(root, 'build', `prebuild-${linuxTarget}`);
-const ADDON = 'lumerack_mpv.node';
 // The names the prebuilds have in prebuilds/<target>/, and the Windows
 // libmpv loader's in prebuilds/win32-x64/.
 const PREBUILT = { linux: 'lumerack_mpv.glibc.node', win32: ADDON };
@@ -37,7 +36,7 @@ const WINDOWS_LOADER = path.join('loader', 'lumerack_mpv_loader.node');
 // Anything more (a sanitizer runtime, libdl for the test pieces) would be a
 // library the installing machine might lack.
 const LINUX_NEEDED = ['libc.so.6', 'libmpv.so.2', 'libstdc++.so.6', 'libxcb.so.1'];
-const NODE_API_ENTRY_POINTS = ['napi_register_module_v1', 'node_api_module_get_api_version_v1'];
+const NODE_API_ENTRY_POINTS = nodeApiEntryPoints();
 
 // The newest symbol versions of glibc and libstdc++ the Linux prebuild may
 // ask for: those of Debian 12 (glibc 2.36, GCC 12's libstdc++). The add-on
@@ -56,12 +55,11 @@ function run(command, args) {
 // configure, then build, as scripts/test.js does: cmake-js compile would
 // keep an older cache's options.
 function buildLinux() {
-  const cmakeJs = path.join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js');
-  const out = ['--out', path.relative(root, linuxBuildDir)];
+  const out = ['--out', linuxBuild.prebuildDir];
   const options = ['LUMERACK_TESTS', 'LUMERACK_SANITIZE', 'LUMERACK_DEMO', 'LUMERACK_BENCH'].map((name) => `--CD${name}=OFF`);
-  run(process.execPath, [cmakeJs, 'configure', ...out, ...options]);
-  run(process.execPath, [cmakeJs, 'build', ...out]);
-  return path.join(linuxBuildDir, 'Release', ADDON);
+  run(process.execPath, [tools.cmakeJs, 'configure', ...out, ...options]);
+  run(process.execPath, [tools.cmakeJs, 'build', ...out]);
+  return linuxBuild.prebuildAddon;
 }
 
 function readelf(args, file) {
@@ -144,7 +142,7 @@ function main() {
   checkLinuxBinary(linux);
   // build() checks the Windows binary's exports and imports itself.
   const windowsLayout = buildWin.build({ tests: false });
-  const windows = path.join(windowsLayout.outputDir, ADDON);
+  const windows = windowsLayout.addon;
 
   // Only this run's binaries: none left over from an earlier one.
   fs.rmSync(prebuildsDir, { recursive: true, force: true });

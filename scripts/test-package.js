@@ -34,8 +34,7 @@ const { PACKAGE_TRIXIE_ROOT } = require('./lib/trixie-root');
 const testBuild = require('./test');
 const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without-libmpv');
 const { probe } = require('../testkit/playback');
-
-const root = path.resolve(__dirname, '..');
+const { root, linux, win32, tools } = require('./lib/paths');
 
 // Everything a build could call. With PATH limited to these and the three
 // tools, any of them that runs is recorded; none may.
@@ -119,7 +118,7 @@ function installWithoutCompilers(scratch, tarball) {
 function runLinuxTests(fixtureFile, display) {
   const env = cleanEnvironment({
     DISPLAY: display,
-    LUMERACK_TEST_BUILD: testBuild.outputDirOf({ buildDir: 'build', sanitize: false }),
+    LUMERACK_TEST_BUILD: linux.outputDir,
     LUMERACK_PACKAGE_FIXTURE: fixtureFile,
   });
   return spawnSync(process.execPath, ['--expose-gc', '--test', 'test/package/linux.test.js'], { cwd: root, stdio: 'inherit', env }).status ?? 1;
@@ -147,10 +146,10 @@ function runTrixieTests(fixtureFile, scratch) {
   const { root: tree } = ensureRoot(PACKAGE_TRIXIE_ROOT);
   const npmCache = execFileSync('npm', ['config', 'get', 'cache'], { encoding: 'utf8', env: cleanEnvironment() }).trim();
   const env = ['PATH=/usr/bin:/bin', 'HOME=/root', 'LANG=C.UTF-8', `npm_config_cache=${npmCache}`,
-    `LUMERACK_PACKAGE_FIXTURE=${fixtureFile}`, `LUMERACK_TEST_BUILD=${testBuild.outputDirOf({ buildDir: 'build', sanitize: false })}`];
+    `LUMERACK_PACKAGE_FIXTURE=${fixtureFile}`, `LUMERACK_TEST_BUILD=${linux.outputDir}`];
   // A PID namespace too: the test's Xvfb ends with it.
   const result = spawnSync('unshare', ['--mount', '--pid', '--fork', '--kill-child', '--propagation', 'private', '--',
-    'sh', path.join(__dirname, 'enter-root.sh'), '--tmp', tree, root, scratch, npmCache, '--',
+    'sh', tools.enterRoot, '--tmp', tree, root, scratch, npmCache, '--',
     '/usr/bin/env', '-i', `--chdir=${root}`, ...env, 'node', '--expose-gc', '--test', 'test/package/trixie.test.js'],
   // Killed, unshare takes the namespace's processes along (--kill-child).
   { stdio: 'inherit', timeout: 5 * 60_000, killSignal: 'SIGKILL' });
@@ -164,7 +163,7 @@ async function runWindowsTests(fixtureFile, display, scratch) {
     display,
     binds: [scratch],
     env: {
-      LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(buildWin.layout.outputDir),
+      LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(win32.outputDir),
       LUMERACK_PACKAGE_FIXTURE: wineEnv.toWindowsPath(fixtureFile),
     },
     label: 'node-test-package',
@@ -180,7 +179,7 @@ async function main() {
   console.log(`packed ${path.basename(tarball)}: ${(fs.statSync(tarball).size / 1024).toFixed(0)} KiB, after ${seconds(started)} s`);
   // After the pack: the prebuilds step leaves the Windows build without its
   // test pieces configured, and test:win expects them.
-  if (testBuild.build({ buildDir: 'build', sanitize: false }) !== 0) throw new Error('the Linux test build failed');
+  if (testBuild.build({ buildDir: linux.buildDir, sanitize: false }) !== 0) throw new Error('the Linux test build failed');
   buildWin.build({ tests: true });
 
   const fixture = { tarball, scratch, nodes: linuxNodes(), ...installWithoutCompilers(scratch, tarball) };

@@ -16,10 +16,11 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { ensureDisplay } = require('./lib/xvfb');
-const { root, build, outputDirOf, testFilesIn, SUITES } = require('./test');
+const { build, outputDirOf, testFilesIn, SUITES } = require('./test');
+const { root, linux, piecesOf } = require('./lib/paths');
 
 function parseArguments(argv) {
-  const options = { buildDir: path.join('build', 'valgrind'), debugInfo: true, sanitize: false, files: [] };
+  const options = { buildDir: linux.valgrindBuildDir, debugInfo: true, sanitize: false, files: [] };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--build-dir') options.buildDir = argv[++i];
     else options.files.push(argv[i]);
@@ -114,7 +115,8 @@ function readReports(reports, ourBinaries) {
 }
 
 function ourBinaryPaths(outputDir) {
-  return ['lumerack_mpv.node', 'test/test_helper.node', 'test/double/libmpv.so.2'].map((name) => fs.realpathSync(path.join(outputDir, name)));
+  const { addon, helper, double } = piecesOf(outputDir);
+  return [addon, helper, double].map((file) => fs.realpathSync(file));
 }
 
 async function main() {

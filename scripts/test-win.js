@@ -22,11 +22,10 @@ const buildWin = require('./build-win');
 const wineEnv = require('./lib/wine-session');
 const libmpvWin = require('./lib/libmpv-win-dll');
 const { testFilesIn, SUITES } = require('./test');
-
-const root = path.resolve(__dirname, '..');
+const paths = require('./lib/paths');
 
 function parseArguments(argv) {
-  const options = { build: true, buildDir: buildWin.layout.outputDir, nodeVersion: wineEnv.DEFAULT_NODE_VERSION, files: [] };
+  const options = { build: true, buildDir: paths.win32.outputDir, nodeVersion: wineEnv.DEFAULT_NODE_VERSION, files: [] };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--no-build') options.build = false;
     else if (argv[i] === '--build-dir') options.buildDir = path.resolve(argv[++i]);
@@ -48,7 +47,7 @@ function testRuns(files) {
   const standIn = files.filter((file) => !real.includes(file));
   if (standIn.length > 0) runs.push({ label: 'node-test', files: standIn, args: [], env: {} });
   if (real.length > 0) {
-    if (!libmpvWin.available()) throw new Error(`${libmpvWin.layout.dll} is missing: npm run build:libmpv-win`);
+    if (!libmpvWin.available()) throw new Error(`${paths.libmpvWin.dll} is missing: npm run build:libmpv-win`);
     runs.push({ label: 'node-test-libmpv', files: real, args: ['--test-concurrency=1'], env: libmpvWin.environment(wineEnv.toWindowsPath) });
   }
   return runs;

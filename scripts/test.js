@@ -14,11 +14,10 @@ const path = require('node:path');
 const fs = require('node:fs');
 const { ensureDisplay } = require('./lib/xvfb');
 const sanitizer = require('./lib/sanitizer');
-
-const root = path.resolve(__dirname, '..');
+const { root, cmakeJsOutput, linux, tools } = require('./lib/paths');
 
 function parseArguments(argv) {
-  const options = { buildDir: 'build', sanitize: false, churn: null, files: [] };
+  const options = { buildDir: linux.buildDir, sanitize: false, churn: null, files: [] };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--build-dir') options.buildDir = argv[++i];
     else if (argv[i] === '--sanitize') options.sanitize = true;
@@ -39,7 +38,7 @@ function run(command, args, env = process.env) {
 const configOf = ({ sanitize, debugInfo }) => (sanitize || debugInfo ? 'RelWithDebInfo' : 'Release');
 
 // Where a build puts the add-on and the test binaries.
-const outputDirOf = (options) => path.resolve(root, options.buildDir, configOf(options));
+const outputDirOf = (options) => cmakeJsOutput(options.buildDir, configOf(options));
 
 // The generator of an existing cache, kept: cmake-js asks for Ninja
 // whenever ninja is on PATH, and CMake refuses to switch generators on a
@@ -54,7 +53,7 @@ function cachedGenerator(buildDir) {
 // configure, then build: cmake-js compile would keep an older cache's options.
 function build(options) {
   const { buildDir, sanitize } = options;
-  const cmakeJs = path.join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js');
+  const { cmakeJs } = tools;
   const common = ['--out', buildDir, ...cachedGenerator(buildDir)];
   if (configOf(options) !== 'Release') common.push('--config', configOf(options));
   const configure = [cmakeJs, 'configure', ...common, '--CDLUMERACK_TESTS=ON', `--CDLUMERACK_SANITIZE=${sanitize ? 'ON' : 'OFF'}`];
@@ -104,7 +103,7 @@ async function main() {
   process.exit(status);
 }
 
-module.exports = { root, run, build, outputDirOf, defaultTestFiles, testFilesIn, SUITES };
+module.exports = { run, build, outputDirOf, defaultTestFiles, testFilesIn, SUITES };
 
 if (require.main === module) {
   main().catch((error) => {

@@ -5,6 +5,7 @@
 // both platforms; what one platform alone has is in its own part, `x11` or
 // `win32`.
 const helper = require('./helper');
+const { settings } = require('../scripts/lib/paths');
 
 const native = () => helper.load();
 
@@ -31,7 +32,7 @@ const displayAvailable = () => Boolean(process.env.DISPLAY) && native().sync();
 // LUMERACK_SKIP_WITHOUT_DISPLAY is set.
 function displaySkip() {
   if (displayAvailable()) return false;
-  if (process.env.LUMERACK_SKIP_WITHOUT_DISPLAY) return 'no X display, and LUMERACK_SKIP_WITHOUT_DISPLAY is set';
+  if (settings.skipWithoutDisplay()) return 'no X display, and LUMERACK_SKIP_WITHOUT_DISPLAY is set';
   throw new Error('these tests need an X display (npm test starts Xvfb); set LUMERACK_SKIP_WITHOUT_DISPLAY=1 to skip them instead');
 }
 

@@ -2,7 +2,7 @@
 // Windows only: the modules of this process, seen through the test helper
 // (testkit/native/helper_win32.cc). Host windows, on either platform, are
 // in ./host-window.
-const path = require('node:path');
+const { piecesOf } = require('../scripts/lib/paths');
 const { buildDirectory } = require('./addon');
 const helper = require('./helper');
 
@@ -11,7 +11,7 @@ const native = () => helper.load();
 module.exports = {
   // The stand-in for an embedder's libnode.dll: every Node-API function,
   // each a jump to the main executable's own (testkit/native/fake_libnode_win32.c).
-  fakeLibnodePath: (buildDir = buildDirectory()) => path.join(buildDir, 'test', 'fake-libnode', 'libnode.dll'),
+  fakeLibnodePath: (buildDir = buildDirectory()) => piecesOf(buildDir).fakeLibnode,
   // LoadLibraryA; true when the module is now loaded.
   loadLibrary: (file) => native().loadLibrary(file),
   // FreeLibrary on the loaded module of that name: one reference given up.

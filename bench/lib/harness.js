@@ -4,14 +4,14 @@
 //
 // run.js starts each phase as a child process with LUMERACK_TEST_BUILD
 // naming the build it made, so test/support/ finds the same binaries.
-const path = require('node:path');
 const { setImmediate: nextTurn, setTimeout: sleep } = require('node:timers/promises');
 const { buildDirectory } = require('../../testkit/addon');
+const { piecesOf } = require('../../scripts/lib/paths');
 
 const RESULT_PREFIX = 'BENCH-RESULT ';
 
 function benchNative() {
-  return require(path.join(buildDirectory(), 'bench', 'bench_native.node'));
+  return require(piecesOf(buildDirectory()).benchAddon);
 }
 
 // The options the add-on sets on its own handle (native/mpv_player.cc,

@@ -254,10 +254,6 @@ function describe(samples) {
   return out;
 }
 
-function loadAddon() {
-  if (process.platform === 'win32') require('../../lib/load_win32').prepareToLoad();
-  return addon.load();
-}
 
 // An app's UI thread takes its window messages all the time; node.exe's
 // does not. Under Wine, libmpv's window thread waits for this thread to
@@ -269,7 +265,7 @@ function runMessageLoop() {
 
 async function main() {
   runMessageLoop();
-  const { MpvPlayer } = loadAddon();
+  const { MpvPlayer } = addon.load();
   const { files, remove } = media();
   const load = { start: loadAverage() };
   const names = process.env.BENCH_HELD_CONFIGS ? process.env.BENCH_HELD_CONFIGS.split(',') : Object.keys(CONFIGS);

@@ -11,7 +11,8 @@
 const { spawn } = require('node:child_process');
 const path = require('node:path');
 const { ensureDisplay } = require('../../scripts/lib/xvfb');
-const { root, run } = require('../../scripts/test');
+const { run } = require('../../scripts/test');
+const { bench: buildFolders, tools } = require('../../scripts/lib/paths');
 
 const VARIANTS = {
   'xim-race': ['xim_race'],
@@ -38,10 +39,9 @@ function parseArguments(argv) {
 }
 
 function build() {
-  const cmakeJs = path.join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js');
-  const common = ['--out', 'build/repro'];
-  if (run(process.execPath, [cmakeJs, 'configure', ...common, '--CDLUMERACK_REPRO=ON']) !== 0) return false;
-  return run(process.execPath, [cmakeJs, 'build', ...common]) === 0;
+  const common = ['--out', buildFolders.reproBuildDir];
+  if (run(process.execPath, [tools.cmakeJs, 'configure', ...common, '--CDLUMERACK_REPRO=ON']) !== 0) return false;
+  return run(process.execPath, [tools.cmakeJs, 'build', ...common]) === 0;
 }
 
 // How one run ended: 'ok', 'status N', 'SIGABRT', 'hang', with the last
@@ -82,11 +82,10 @@ async function main() {
   if (!build()) process.exit(1);
   const display = await ensureDisplay();
   const env = { ...process.env, DISPLAY: display.display };
-  const binDir = path.join(root, 'build', 'repro', 'Release', 'repro');
   for (const name of options.variants) {
     const [program, ...args] = VARIANTS[name];
     const started = Date.now();
-    const ends = await runMany(options.runs, options.jobs, path.join(binDir, program), args, env);
+    const ends = await runMany(options.runs, options.jobs, path.join(buildFolders.reproBinDir, program), args, env);
     const failed = options.runs - (ends.get('ok') ?? 0);
     console.log(`${name}: ${failed} of ${options.runs} failed (${options.jobs} at a time, ${((Date.now() - started) / 1000).toFixed(0)} s)`);
     for (const [end, count] of ends) if (end !== 'ok') console.log(`  ${count} × ${end}`);

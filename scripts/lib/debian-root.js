@@ -14,12 +14,9 @@ const { spawnSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
+const { cacheRoot } = require('./paths');
 
 const MIRROR = 'http://deb.debian.org/debian';
-
-function cacheBase() {
-  return process.env.LUMERACK_MPV_CACHE ?? path.join(process.env.HOME ?? '/root', '.cache', 'lumerack-mpv');
-}
 
 function rootKey(recipe) {
   return crypto.createHash('sha256')
@@ -29,7 +26,7 @@ function rootKey(recipe) {
 }
 
 function rootPaths(recipe, key = rootKey(recipe)) {
-  const dir = path.join(cacheBase(), recipe.name);
+  const dir = path.join(cacheRoot(), recipe.name);
   return { key, tree: path.join(dir, `root-${key}`), tarball: path.join(dir, `root-${key}.tar.zst`) };
 }
 

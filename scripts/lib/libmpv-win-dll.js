@@ -8,15 +8,8 @@
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-
-const root = path.resolve(__dirname, '..', '..');
-
-const layout = {
-  dllDir: path.join(root, 'build', 'libmpv-win'),
-  dll: path.join(root, 'build', 'libmpv-win', 'libmpv-2.dll'),
-  mediaDir: path.join(root, 'build', 'win-media'),
-  testDir: 'test/win32-real',
-};
+const { root, libmpvWin: layout } = require('./paths');
+const { SUITES } = require('../test');
 
 const available = () => fs.existsSync(layout.dll);
 
@@ -50,7 +43,7 @@ function ensureMedia() {
   return layout.mediaDir;
 }
 
-const isRealLibmpvTest = (file) => path.resolve(root, file).startsWith(path.join(root, layout.testDir) + path.sep);
+const isRealLibmpvTest = (file) => path.resolve(root, file).startsWith(path.join(root, SUITES.win32Real) + path.sep);
 
 // What the Windows processes need, with paths already in Windows form.
 function environment(toWindowsPath) {
@@ -60,4 +53,4 @@ function environment(toWindowsPath) {
   };
 }
 
-module.exports = { layout, available, ensureMedia, isRealLibmpvTest, environment };
+module.exports = { available, ensureMedia, isRealLibmpvTest, environment };

@@ -10,13 +10,14 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { cacheRoot } = require('./paths');
 
 // Every long-term major version from the oldest package.json allows, whatever
 // the running node is (Debian 12's own is 18, so 20 has to come from here too).
 const VERSIONS = ['18.20.8', '20.20.2', '22.24.0'];
 
 function cacheDir() {
-  return path.join(process.env.LUMERACK_MPV_CACHE ?? path.join(os.homedir(), '.cache', 'lumerack-mpv'), 'node-linux-x64');
+  return path.join(cacheRoot(), 'node-linux-x64');
 }
 
 function ensureLinuxNode(version) {

@@ -10,6 +10,7 @@ const assert = require('node:assert/strict');
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
 const { collect, collectUntil } = require('../../testkit/gc');
+const { settings } = require('../../scripts/lib/paths');
 
 const { MpvPlayer } = addon.load();
 const { ERROR, FORMAT } = double;
@@ -17,7 +18,7 @@ const onEvent = () => {};
 
 // Under valgrind the double's call log, which copies and escapes a long
 // text byte by byte, would take minutes over 10 MB.
-const LONG_TEXT = 'x'.repeat(process.env.LUMERACK_UNDER_VALGRIND ? 256 * 1024 : 10 * 1024 * 1024);
+const LONG_TEXT = 'x'.repeat(settings.underValgrind() ? 256 * 1024 : 10 * 1024 * 1024);
 const MANY = 10_000;
 
 // The player that re-entrant arguments call into: the one under test.

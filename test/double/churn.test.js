@@ -14,12 +14,13 @@ const { setTimeout: sleep, setImmediate: nextTurn } = require('node:timers/promi
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
 const { collectUntil } = require('../../testkit/gc');
+const { settings } = require('../../scripts/lib/paths');
 
 const { MpvPlayer } = addon.load();
 const { EVENT } = double;
 
 // valgrind runs this file too, where eighty storming threads crawl.
-const PLAYERS = Number(process.env.LUMERACK_CHURN_PLAYERS || (process.env.LUMERACK_UNDER_VALGRIND ? 20 : 50));
+const PLAYERS = settings.churnPlayers(settings.underValgrind() ? 20 : 50);
 const BATCH = 10;
 const STORM_THREADS = 8;
 const TERMINATE_THREADS = 1;

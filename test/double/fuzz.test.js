@@ -11,13 +11,14 @@ const fc = require('fast-check');
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
 const { collectUntil } = require('../../testkit/gc');
+const { settings } = require('../../scripts/lib/paths');
 
 const { MpvPlayer } = addon.load();
 const { ERROR, FORMAT } = double;
 const onEvent = () => {};
 
 // valgrind runs this file too, some fifty times slower.
-const RUNS = process.env.LUMERACK_UNDER_VALGRIND ? 500 : 10_000;
+const RUNS = settings.underValgrind() ? 500 : 10_000;
 const METHODS = ['command', 'setProperty', 'getProperty', 'getRawProperty', 'attach', 'resize'];
 const LONG_TEXT = 'y'.repeat(1024 * 1024);
 

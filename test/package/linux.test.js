@@ -15,15 +15,17 @@ const host = require('../../testkit/host-window');
 const { playsGreenClipIntoHostWindow } = require('../support/package-playback');
 const { collect } = require('../../testkit/gc');
 const { symbolVersions } = require('../../scripts/prebuilds');
+const { nodeApiEntryPoints } = require('../../scripts/lib/node-api-entry-points');
+const { settings } = require('../../scripts/lib/paths');
 
-const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
+const fixture = settings.packageFixture();
 const installed = path.join(fixture.project, 'node_modules', 'lumerack-mpv');
 const skipX11 = !host.displayAvailable() && 'needs an X display (npm run test:package starts Xvfb)';
 const LINUX_PREBUILD = path.join('prebuilds', 'linux-x64', 'lumerack_mpv.glibc.node');
 const WINDOWS_PREBUILD = path.join('prebuilds', 'win32-x64', 'lumerack_mpv.node');
 // In a folder of its own, where node-gyp-build cannot take it for the add-on.
 const WINDOWS_LIBMPV_LOADER = path.join('prebuilds', 'win32-x64', 'loader', 'lumerack_mpv_loader.node');
-const NODE_API_ENTRY_POINTS = ['napi_register_module_v1', 'node_api_module_get_api_version_v1'];
+const NODE_API_ENTRY_POINTS = nodeApiEntryPoints();
 
 // Players keep the process alive: collect them once every test is done.
 test.after(() => collect());

@@ -14,8 +14,9 @@ const { createRequire } = require('node:module');
 const { ensureDisplay } = require('../../scripts/lib/xvfb');
 const { playsGreenClipIntoHostWindow } = require('../support/package-playback');
 const { collect } = require('../../testkit/gc');
+const { settings } = require('../../scripts/lib/paths');
 
-const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
+const fixture = settings.packageFixture();
 const project = path.join(fixture.scratch, 'trixie-project');
 const installed = path.join(project, 'node_modules', 'lumerack-mpv');
 const LINUX_PREBUILD = path.join('prebuilds', 'linux-x64', 'lumerack_mpv.glibc.node');

@@ -13,11 +13,12 @@ const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
+const { settings, libmpvWin } = require('../../scripts/lib/paths');
 
-const REAL_LIBMPV = path.join(__dirname, '..', '..', 'build', 'libmpv-win', 'libmpv-2.dll');
+const REAL_LIBMPV = libmpvWin.dll;
 const skip = !fs.existsSync(REAL_LIBMPV) && `no real libmpv-2.dll at ${REAL_LIBMPV} (npm run build:libmpv-win makes it)`;
 
-const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
+const fixture = settings.packageFixture();
 const project = fixture.windows.project;
 const addonDir = path.join(project, 'node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64');
 const HOST = path.basename(process.execPath);

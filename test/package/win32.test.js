@@ -15,8 +15,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { testBinaries } = require('../../testkit/helper');
 const { checkPlantingCases } = require('../support/planting');
+const { settings } = require('../../scripts/lib/paths');
 
-const fixture = JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8'));
+const fixture = settings.packageFixture();
 const project = fixture.windows.project;
 const addonDir = path.join(project, 'node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64');
 const HOST = path.basename(process.execPath);

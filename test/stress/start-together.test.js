@@ -20,9 +20,10 @@ const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const path = require('node:path');
 const host = require('../../testkit/host-window');
+const { settings } = require('../../scripts/lib/paths');
 
-const RUNS = Number(process.env.LUMERACK_STRESS_RUNS || 100);
-const JOBS = Number(process.env.LUMERACK_STRESS_JOBS || 4);
+const RUNS = settings.stressRuns();
+const JOBS = settings.stressJobs();
 const RUN_TIMEOUT_MS = 120_000;
 
 const { supportEnv } = require('../support/child');

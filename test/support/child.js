@@ -4,9 +4,9 @@
 // modules under process.env.TESTKIT and the tests' own helpers under
 // process.env.SUPPORT (supportEnv, for any process a test starts).
 const { spawnSync } = require('node:child_process');
-const path = require('node:path');
+const { tools } = require('../../scripts/lib/paths');
 
-const supportEnv = Object.freeze({ SUPPORT: __dirname, TESTKIT: path.resolve(__dirname, '..', '..', 'testkit') });
+const supportEnv = Object.freeze({ SUPPORT: tools.support, TESTKIT: tools.testkit });
 
 // `env` adds to, or overrides, this process's environment.
 function runChild(source, { timeoutMs = 90_000, env = {} } = {}) {

@@ -10,22 +10,13 @@
 // exit status and how long the process took.
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const addon = require('../../testkit/addon');
+const { settings } = require('../../scripts/lib/paths');
 const host = require('../../testkit/host-window');
 const { waitFor } = require('../../testkit/playback');
 const { runChild } = require('./child');
 
-// The package's own loader takes libmpv-2.dll from LUMERACK_MPV_LIBMPV_DIR
-// or the host executable's folder and loads it by its full path, through
-// the libmpv loader beside the add-on; the tests load the build's .node file
-// the same way.
-function loadAddon() {
-  require('../../lib/load_win32').prepareToLoad(addon.addonPath());
-  return addon.load();
-}
-
 // Clips made on the Linux side with ffmpeg (scripts/lib/libmpv-win-dll.js), by name.
-const mediaFile = (name) => path.join(process.env.LUMERACK_TEST_MEDIA ?? '', name);
+const mediaFile = (name) => path.join(settings.testMedia(), name);
 
 // The test pattern (60 s, 4:3, no sound track: the audio output is never
 // opened): colour bars, a gradient, a moving box and a running clock, so the
@@ -166,7 +157,9 @@ const PRELUDE = `
   for (const file of JSON.parse(process.env.LUMERACK_TEST_PRELOAD || '[]')) {
     if (!require(process.env.TESTKIT + '/modules_win32').loadLibrary(file)) throw new Error('cannot load ' + file);
   }
-  const { MpvPlayer } = real.loadAddon();
+  // As the package loads its own: libmpv-2.dll from LUMERACK_MPV_LIBMPV_DIR,
+  // by its full path, through the libmpv loader beside the add-on.
+  const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
   const report = (value) => console.log(JSON.stringify(value));
   if (process.env.LUMERACK_TEST_MESSAGE_LOOP !== '0') real.runMessageLoop();
 `;
@@ -229,7 +222,6 @@ function runPassingCase(source, { label, ...options } = {}) {
 
 module.exports = {
   HOST_COLOUR,
-  loadAddon,
   mediaFile,
   hostWindow,
   startPlayer,

@@ -15,12 +15,13 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { testBinaries } = require('../../testkit/helper');
 const { buildDirectory } = require('../../testkit/addon');
+const { piecesOf } = require('../../scripts/lib/paths');
 
 const HOST = path.basename(process.execPath);
 const { supportEnv } = require('./child');
 const MARKER = 'planted-loaded.txt';
 
-const plantedDll = (buildDir = buildDirectory()) => path.join(buildDir, 'test', 'planted', 'libmpv-2.dll');
+const plantedDll = (buildDir = buildDirectory()) => piecesOf(buildDir).plantedDll;
 
 // Requires the package (from a worker first, when asked), makes a player and
 // calls it, and reports which libmpv-2.dll the process holds and what the

@@ -9,9 +9,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-
-const repo = path.resolve(__dirname, '..', '..');
-const ADDON = 'lumerack_mpv.node';
+const { root: repo, ADDON } = require('../../scripts/lib/paths');
 
 function scratchPackage(t, { installed = true, prebuilds = {} } = {}) {
   const base = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-scratch-'));

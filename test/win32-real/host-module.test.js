@@ -10,6 +10,7 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { runPassingCase } = require('../support/libmpv-win32');
 const { fakeLibnodePath } = require('../../testkit/modules_win32');
+const { libmpvWin } = require('../../scripts/lib/paths');
 
 const same = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLowerCase() === b.toLowerCase();
 
@@ -31,7 +32,8 @@ const REPORT_BINDING = `
   })();
 `;
 
-const realLibmpv = () => path.join(process.env.LUMERACK_MPV_LIBMPV_DIR, 'libmpv-2.dll');
+// The DLL that scripts/test-win.js names in LUMERACK_MPV_LIBMPV_DIR.
+const realLibmpv = () => libmpvWin.dll;
 
 test('under the renamed host, Node-API binds to the main executable and the real libmpv plays', (t) => {
   assert.notEqual(path.basename(process.execPath).toLowerCase(), 'node.exe');

@@ -113,7 +113,7 @@ test('a worker terminated while its player plays, the host process lives on', (t
   const WORKER = `
     const real = require(process.env.SUPPORT + '/libmpv-win32');
     const host = require(process.env.TESTKIT + '/host-window');
-    const { MpvPlayer } = real.loadAddon();
+    const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
     real.runMessageLoop();
     const { player } = real.startPlayer(MpvPlayer, real.hostWindow(), { x: 0, y: 0, width: 320, height: 240 });
     globalThis.player = player;

@@ -14,11 +14,12 @@ const host = require('../../testkit/host-window');
 const { waitFor } = require('../../testkit/playback');
 const { collectUntil } = require('../../testkit/gc');
 const { mpvCoreThreads } = require('../../testkit/proc');
+const { settings } = require('../../scripts/lib/paths');
 
 const { MpvPlayer } = addon.load();
 const skip = host.displaySkip();
 
-const PLAYERS = Number(process.env.LUMERACK_CHURN_PLAYERS || 10);
+const PLAYERS = settings.churnPlayers(10);
 const BATCH = 5;
 const CLIP = 'av://lavfi:color=c=0x2040ff:s=64x48:r=25:d=2';
 

@@ -4,6 +4,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const addon = require('../../testkit/addon');
+const { nodeApiEntryPoints } = require('../../scripts/lib/node-api-entry-points');
 
 const { MpvPlayer } = addon.load();
 const METHODS = ['command', 'setProperty', 'getProperty', 'getRawProperty', 'attach', 'resize'];
@@ -16,7 +17,7 @@ test('the module file exports only the two Node-API entry points', { skip: proce
     .filter((cols) => cols.length >= 8 && cols[6] !== 'UND' && /^(FUNC|OBJECT|IFUNC|TLS)$/.test(cols[3]))
     .map((cols) => cols[7].split('@')[0])
     .sort();
-  assert.deepEqual(exported, ['napi_register_module_v1', 'node_api_module_get_api_version_v1']);
+  assert.deepEqual(exported, nodeApiEntryPoints());
 });
 
 test('the module asks for Node-API version 8, on every call', () => {
@@ -28,7 +29,7 @@ test('require gives the exports object with the MpvPlayer class and nothing else
   const exportsObject = require('../../lib/index.js');
   // lib/index.js always loads the package's own build; a run against
   // another one (the sanitizer build) checks that file's exports instead.
-  const packageBuild = require.resolve('../../build/Release/lumerack_mpv.node');
+  const packageBuild = require('../../scripts/lib/paths').linux.addon;
   const expected = addon.addonPath() === packageBuild ? addon.load() : require.cache[packageBuild].exports;
   assert.equal(exportsObject, expected, 'lib/index.js hands out the very same exports object');
   assert.deepEqual(Object.keys(exportsObject), ['MpvPlayer']);
