@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "napi_exports.h"
 
 namespace lumerack_bench {
 namespace {
@@ -83,8 +84,10 @@ Napi::Value StopCPlayer(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitCPlayer(Napi::Env env, Napi::Object exports) {
-  exports.Set("startCPlayer", Napi::Function::New(env, StartCPlayer));
-  exports.Set("stopCPlayer", Napi::Function::New(env, StopCPlayer));
+  lumerack_testkit::ExportFunctions(env, exports, {
+      {"startCPlayer", StartCPlayer},
+      {"stopCPlayer", StopCPlayer},
+  });
 }
 
 }  // namespace lumerack_bench

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "napi_exports.h"
 
 namespace lumerack_bench {
 namespace {
@@ -224,12 +225,14 @@ Napi::Value PlayClip(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitMpvLoops(Napi::Env env, Napi::Object exports) {
-  exports.Set("createHandle", Napi::Function::New(env, CreateHandle));
-  exports.Set("destroyHandle", Napi::Function::New(env, DestroyHandle));
-  exports.Set("getPropertyLoop", Napi::Function::New(env, GetPropertyLoop));
-  exports.Set("setPropertyLoop", Napi::Function::New(env, SetPropertyLoop));
-  exports.Set("commandLoop", Napi::Function::New(env, CommandLoop));
-  exports.Set("playClip", Napi::Function::New(env, PlayClip));
+  lumerack_testkit::ExportFunctions(env, exports, {
+      {"createHandle", CreateHandle},
+      {"destroyHandle", DestroyHandle},
+      {"getPropertyLoop", GetPropertyLoop},
+      {"setPropertyLoop", SetPropertyLoop},
+      {"commandLoop", CommandLoop},
+      {"playClip", PlayClip},
+  });
 }
 
 }  // namespace lumerack_bench

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "napi_exports.h"
 
 namespace lumerack_bench {
 namespace {
@@ -193,14 +194,16 @@ Napi::Value JoinBurst(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitTimedWakeups(Napi::Env env, Napi::Object exports) {
-  exports.Set("bindDouble", Napi::Function::New(env, BindDouble));
-  exports.Set("startFirer", Napi::Function::New(env, StartFirer));
-  exports.Set("stopFirer", Napi::Function::New(env, StopFirer));
-  exports.Set("fireAfter", Napi::Function::New(env, FireAfter));
-  exports.Set("lastStamp", Napi::Function::New(env, LastStamp));
-  exports.Set("startBurst", Napi::Function::New(env, StartBurst));
-  exports.Set("burstFinished", Napi::Function::New(env, BurstFinished));
-  exports.Set("joinBurst", Napi::Function::New(env, JoinBurst));
+  lumerack_testkit::ExportFunctions(env, exports, {
+      {"bindDouble", BindDouble},
+      {"startFirer", StartFirer},
+      {"stopFirer", StopFirer},
+      {"fireAfter", FireAfter},
+      {"lastStamp", LastStamp},
+      {"startBurst", StartBurst},
+      {"burstFinished", BurstFinished},
+      {"joinBurst", JoinBurst},
+  });
 }
 
 }  // namespace lumerack_bench

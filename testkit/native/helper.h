@@ -3,15 +3,13 @@
 #ifndef LUMERACK_TEST_HELPER_H
 #define LUMERACK_TEST_HELPER_H
 
-#ifndef NAPI_VERSION
-#define NAPI_VERSION 8
-#endif
-#ifndef NAPI_DISABLE_CPP_EXCEPTIONS
-#define NAPI_DISABLE_CPP_EXCEPTIONS
-#endif
 #include <napi.h>
 
+#include "napi_exports.h"
+
 namespace lumerack_test {
+
+using lumerack_testkit::ExportFunctions;
 
 // loadDouble, the wrappers of the double's lmd_* control functions and the
 // probe* functions that call the double's mpv_* functions directly
