@@ -17,6 +17,9 @@ module.exports = {
   mapped: x11.mapped,
   style: x11.style,
   setStyle: x11.setStyle,
+  // False where style() reads a host's style bits: on Windows. X11 windows
+  // have none, and the add-on keeps its stand-in for them in its own process.
+  styleSkip: process.platform !== 'win32' && 'X11 windows have no style bits to read back',
   windowClass: x11.wmClass,
   sync: x11.sync,
   repaint: x11.repaint,

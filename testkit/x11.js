@@ -56,8 +56,8 @@ module.exports = {
   pixelAt,
   available,
   displaySkip,
-  // A mapped top-level window with background 0xRRGGBB and the style in
-  // _LUMERACK_WINDOW_STYLE; returns its id.
+  // A mapped top-level window with background 0xRRGGBB; returns its id. The
+  // style is a Win32 window's: X11 windows have none.
   createHostWindow: (width = 320, height = 240, style = 0, colour = 0x000000) =>
     helper().createHostWindow(width, height, style, colour),
   destroyWindow: (id) => helper().destroyWindow(id),
@@ -67,6 +67,7 @@ module.exports = {
   children: (id) => helper().children(id),
   geometry: (id) => helper().geometry(id),
   mapped: (id) => helper().mapped(id),
+  // Win32 only (see host-window.js styleSkip).
   style: (id) => helper().style(id),
   setStyle: (id, style) => helper().setStyle(id, style),
   wmClass: (id) => helper().wmClass(id),

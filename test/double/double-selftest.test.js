@@ -219,13 +219,13 @@ describe('wake-ups', () => {
 });
 
 describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || x11.displaySkip() }, () => {
-  test('a host window reports its size, style, colour and state', () => {
+  // X11 windows have no style bits: the style given is a Win32 window's.
+  test('a host window reports its size, colour and state', () => {
     const id = x11.createHostWindow(64, 48, 0x12cf0000, 0x3366cc);
     try {
       x11.sync();
       assert.equal(x11.exists(id), true);
       assert.equal(x11.mapped(id), true);
-      assert.equal(x11.style(id), 0x12cf0000);
       assert.deepEqual(x11.geometry(id), { x: 0, y: 0, width: 64, height: 48 });
       assert.deepEqual(x11.children(id), []);
       assert.equal(x11.wmClass(id), null);
@@ -234,8 +234,6 @@ describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || x
       for (let i = 0; i < 64 * 48; i++) {
         assert.deepEqual([...image.data.subarray(i * 4, i * 4 + 4)], [0x33, 0x66, 0xcc, 255], `pixel ${i}`);
       }
-      assert.equal(x11.setStyle(id, 0x40000000), true);
-      assert.equal(x11.style(id), 0x40000000);
     } finally {
       assert.equal(x11.destroyWindow(id), true);
     }
@@ -248,7 +246,7 @@ describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || x
     for (const id of [gone, 0, -1, 1.5, 2 ** 32, 'x', undefined]) {
       assert.equal(x11.exists(id), false, `exists(${id})`);
       assert.equal(x11.destroyWindow(id), false, `destroyWindow(${id})`);
-      for (const query of ['mapped', 'style', 'wmClass', 'children', 'geometry']) {
+      for (const query of ['mapped', 'wmClass', 'children', 'geometry']) {
         assert.equal(x11[query](id), null, `${query}(${id})`);
       }
       assert.equal(x11.pixels(id, 0, 0, 1, 1), null, `pixels(${id})`);
