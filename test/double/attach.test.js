@@ -15,7 +15,8 @@ const onEvent = () => {};
 const HOST_STYLE = 0x10cf0000;
 // Win32 windows carry style bits; X11 windows have none (host.styleSkip):
 // there the style checks are skipped subtests, and the rest of each case
-// runs as on Windows.
+// runs as on Windows. A subtest runs the beforeEach hook, which resets the
+// double, so each case checks styles last.
 const styleOf = (id) => (host.styleSkip ? null : host.style(id));
 const styleCheck = (t, name, check) => t.test(name, { skip: host.styleSkip }, check);
 // A host window with HOST_STYLE asked for; user32 adds bits of its own
@@ -50,10 +51,6 @@ test('attach gives libmpv the child as wid, initialises it, sets the fixed optio
 
   const [child] = host.children(hostId);
   assert.deepEqual(host.geometry(child), { x: 10, y: 20, width: 300, height: 200 });
-  await styleCheck(t, 'the child has WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, the host gains WS_CLIPCHILDREN', () => {
-    assert.equal(host.style(child), CHILD_STYLE);
-    assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0);
-  });
 
   const calls = callsSince(logStart);
   assert.deepEqual(calls.slice(0, -1), [
@@ -64,6 +61,10 @@ test('attach gives libmpv the child as wid, initialises it, sets the fixed optio
   const [fn, callback, context] = calls.at(-1);
   assert.equal(fn, 'mpv_set_wakeup_callback');
   assert.ok(callback !== null && context !== null, 'a callback with the player as its context');
+  await styleCheck(t, 'the child has WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, the host gains WS_CLIPCHILDREN', () => {
+    assert.equal(host.style(child), CHILD_STYLE);
+    assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0);
+  });
 });
 
 test('attach refuses what is not a handle, and changes nothing', async (t) => {
@@ -81,14 +82,18 @@ test('attach refuses what is not a handle, and changes nothing', async (t) => {
     refused['a Buffer of 4 bytes'] = [host.handle(hostId).subarray(0, 4)];
     refused['a Buffer of 7 bytes'] = [host.handle(hostId).subarray(0, 7)];
   }
+  const stylesAfter = [];
   for (const [label, args] of Object.entries(refused)) {
     const { player, logStart } = newPlayer();
     assert.equal(player.attach(...args, 0, 0, 50, 50), false, label);
     assert.deepEqual(callsSince(logStart), [], `${label}: no libmpv call`);
     assert.deepEqual(host.children(hostId), [], `${label}: no window`);
-    await styleCheck(t, `${label}: host style untouched`, () => assert.equal(host.style(hostId), style));
+    stylesAfter.push([label, styleOf(hostId)]);
     assert.equal(player.resize(0, 0, 10, 10), null);
   }
+  await styleCheck(t, 'the host style untouched', () => {
+    for (const [label, after] of stylesAfter) assert.equal(after, style, `${label}: host style untouched`);
+  });
 });
 
 test('only the first 8 bytes of the Buffer are the handle', () => {
@@ -150,12 +155,12 @@ test('a second attach after a successful one changes nothing and gives false', a
   assert.deepEqual(callsSince(afterFirst), [], 'no libmpv call: wid stays the window the video is in');
   assert.deepEqual(host.children(hostId), [child], 'no new child window');
   assert.deepEqual(host.children(otherHost), []);
+  player.resize(20, 30, 40, 50);
+  assert.deepEqual(host.geometry(child), { x: 20, y: 30, width: 40, height: 50 }, 'resize still moves the video');
   await styleCheck(t, 'no style change on either host', () => {
     assert.equal(host.style(hostId), hostStyle);
     assert.equal(host.style(otherHost), otherStyle, 'no style change on the other host');
   });
-  player.resize(20, 30, 40, 50);
-  assert.deepEqual(host.geometry(child), { x: 20, y: 30, width: 40, height: 50 }, 'resize still moves the video');
 });
 
 // libmpv 0.35 marks its core initialised before the steps that can fail,
@@ -205,9 +210,9 @@ test('the destructor terminates libmpv, destroys the child and leaves the host',
   host.sync();
   assert.deepEqual(host.children(hostId), []);
   assert.equal(host.exists(hostId), true);
-  await styleCheck(t, 'the host keeps WS_CLIPCHILDREN', () => assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0));
   const terminations = double.calls().filter((c) => c.fn === 'mpv_terminate_destroy' && c.h === h);
   assert.equal(terminations.length, 1, 'exactly once');
+  await styleCheck(t, 'the host keeps WS_CLIPCHILDREN', () => assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0));
 });
 
 // On Windows libmpv's window is a child of ours on a thread of libmpv's own,
