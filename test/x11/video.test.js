@@ -26,8 +26,9 @@ function onlyChild(hostId) {
 }
 
 // The style bits that attach gives the child and the host are Win32's: X11
-// windows have none, and test/win32/child-window.test.js checks them
-// against user32 under Wine.
+// windows have none. test/win32/child-window.test.js checks them against
+// user32 under Wine, test/x11/window-layer.test.js the layer that keeps
+// them here.
 test('attach makes a visible "Static" child window over the rectangle', { skip }, () => {
   const cases = [
     { rect: [], expected: { x: 0, y: 0, width: 640, height: 480 } },

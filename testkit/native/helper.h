@@ -20,6 +20,11 @@ void InitDouble(Napi::Env env, Napi::Object exports);
 // Linux, helper_win32.cc on Windows.
 void InitWindowing(Napi::Env env, Napi::Object exports);
 
+// On Linux, the add-on's own X11 window layer, for tests of the style bits
+// it keeps to itself: layerStyle, layerSetStyle, layerCreateChild and
+// layerDestroy (helper_window_layer_x11.cc).
+void InitWindowLayer(Napi::Env env, Napi::Object exports);
+
 // Real input and what host windows got of it, on Windows: sendInput,
 // takeMessages, focus and focusedWindow (input_win32.cc).
 void InitInput(Napi::Env env, Napi::Object exports);
