@@ -5,11 +5,27 @@
 
 #include <napi.h>
 
+#include <cstdint>
+
 #include "napi_exports.h"
 
 namespace lumerack_test {
 
 using lumerack_testkit::ExportFunctions;
+
+// A whole-number argument in 0..max (helper_args.cc).
+bool UintArg(const Napi::CallbackInfo& info, size_t index, uint32_t* out, double max = 4294967295.0);
+
+// createHostWindow(width, height, style, rgbColour): positive sizes up to
+// 32767, a 32-bit style, a 0xRRGGBB colour. False, with a TypeError
+// thrown, for anything else.
+struct HostWindowArgs {
+  uint32_t width;
+  uint32_t height;
+  uint32_t style;
+  uint32_t rgb;
+};
+bool TakeHostWindowArgs(const Napi::CallbackInfo& info, HostWindowArgs* args);
 
 // loadDouble, the wrappers of the double's lmd_* control functions and the
 // probe* functions that call the double's mpv_* functions directly

@@ -49,14 +49,6 @@ HWND WindowArg(const Napi::CallbackInfo& info, size_t index) {
   return IsWindow(window) ? window : nullptr;
 }
 
-bool UintArg(const Napi::CallbackInfo& info, size_t index, uint32_t* out, double max = 4294967295.0) {
-  if (index >= info.Length() || !info[index].IsNumber()) return false;
-  double value = info[index].As<Napi::Number>().DoubleValue();
-  if (!std::isfinite(value) || value != std::floor(value) || value < 0 || value > max) return false;
-  *out = static_cast<uint32_t>(value);
-  return true;
-}
-
 bool StringArg(const Napi::CallbackInfo& info, size_t index, std::string* out) {
   if (index >= info.Length() || !info[index].IsString()) return false;
   *out = info[index].As<Napi::String>().Utf8Value();
@@ -83,21 +75,15 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 // host's style with what style() read before, not with what they passed.
 Napi::Value CreateHostWindow(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
-  uint32_t width, height, style, rgb;
-  if (!UintArg(info, 0, &width, 32767) || !UintArg(info, 1, &height, 32767) || width == 0 || height == 0 ||
-      !UintArg(info, 2, &style) || !UintArg(info, 3, &rgb, 0xffffff)) {
-    Napi::TypeError::New(env, "createHostWindow(width, height, style, rgbColour) takes positive sizes, "
-                              "a 32-bit style and a 0xRRGGBB colour")
-        .ThrowAsJavaScriptException();
-    return env.Undefined();
-  }
+  HostWindowArgs args;
+  if (!TakeHostWindowArgs(info, &args)) return env.Undefined();
   if (!RegisterHostClass(kHostClass, HostWindowProc)) {
     Napi::Error::New(env, "RegisterClassA failed with error " + std::to_string(GetLastError()))
         .ThrowAsJavaScriptException();
     return env.Undefined();
   }
-  HWND window = lumerack_testkit::CreateHostWindow(kHostClass, "lumerack test host", style, static_cast<int>(width),
-                                                   static_cast<int>(height), rgb);
+  HWND window = lumerack_testkit::CreateHostWindow(kHostClass, "lumerack test host", args.style,
+                                                   static_cast<int>(args.width), static_cast<int>(args.height), args.rgb);
   if (window == nullptr) {
     Napi::Error::New(env, "CreateWindowExA failed with error " + std::to_string(GetLastError()) +
                               " (under Wine: was DISPLAY set when the wineserver started?)")

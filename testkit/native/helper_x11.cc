@@ -43,14 +43,6 @@ bool WindowArg(const Napi::CallbackInfo& info, size_t index, xcb_window_t* out) 
   return true;
 }
 
-bool UintArg(const Napi::CallbackInfo& info, size_t index, uint32_t* out, double max = 4294967295.0) {
-  if (index >= info.Length() || !info[index].IsNumber()) return false;
-  double value = info[index].As<Napi::Number>().DoubleValue();
-  if (!std::isfinite(value) || value != std::floor(value) || value < 0 || value > max) return false;
-  *out = static_cast<uint32_t>(value);
-  return true;
-}
-
 // ---- Functions ----
 
 // createHostWindow(width, height, style, rgb): a mapped top-level window at
@@ -59,23 +51,17 @@ bool UintArg(const Napi::CallbackInfo& info, size_t index, uint32_t* out, double
 // arguments on both platforms.
 Napi::Value CreateHostWindow(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
-  uint32_t width, height, style, rgb;
-  if (!UintArg(info, 0, &width, 32767) || !UintArg(info, 1, &height, 32767) || width == 0 || height == 0 ||
-      !UintArg(info, 2, &style) || !UintArg(info, 3, &rgb, 0xffffff)) {
-    Napi::TypeError::New(env, "createHostWindow(width, height, style, rgbColour) takes positive sizes, "
-                              "a 32-bit style and a 0xRRGGBB colour")
-        .ThrowAsJavaScriptException();
-    return env.Undefined();
-  }
+  HostWindowArgs args;
+  if (!TakeHostWindowArgs(info, &args)) return env.Undefined();
   x11_display* d = Connect();
   if (!d) {
     Napi::Error::New(env, "no X server reachable (is DISPLAY set?)").ThrowAsJavaScriptException();
     return env.Undefined();
   }
   x11_host_options options = {};
-  options.width = static_cast<uint16_t>(width);
-  options.height = static_cast<uint16_t>(height);
-  options.rgb = rgb;
+  options.width = static_cast<uint16_t>(args.width);
+  options.height = static_cast<uint16_t>(args.height);
+  options.rgb = args.rgb;
   options.title = "lumerack test host";
   xcb_window_t window = x11_host_window_create(d, &options);
   if (window == XCB_WINDOW_NONE) {
