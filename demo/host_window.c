@@ -16,70 +16,52 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "host_window_x11.h"
+#include "screen_x11.h"
+
 enum { kWidth = 960, kHeight = 540 };
 
-static xcb_atom_t intern(xcb_connection_t *c, const char *name) {
-  xcb_intern_atom_reply_t *r =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), NULL);
-  xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
-  free(r);
-  return atom;
-}
-
-static xcb_window_t create_window(xcb_connection_t *c, xcb_atom_t *close_atom) {
-  xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  xcb_window_t win = xcb_generate_id(c);
-  uint32_t values[] = {0x202020, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, kWidth,
-                    kHeight, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
-                    values);
-  const char title[] = "lumerack-mpv demo";
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME,
-                      XCB_ATOM_STRING, 8, sizeof title - 1, title);
-  xcb_atom_t protocols = intern(c, "WM_PROTOCOLS");
-  *close_atom = intern(c, "WM_DELETE_WINDOW");
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, protocols, XCB_ATOM_ATOM,
-                      32, 1, close_atom);
-  xcb_map_window(c, win);
-  xcb_flush(c);
+static xcb_window_t create_window(const x11_display *d, xcb_atom_t *close_atom) {
+  x11_host_options options = {0};
+  options.width = kWidth;
+  options.height = kHeight;
+  options.rgb = 0x202020;
+  options.title = "lumerack-mpv demo";
+  options.event_mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_window_t win = x11_host_window_create(d, &options);
+  if (win == XCB_WINDOW_NONE) return win;
+  /* The window manager's close button asks rather than kills. */
+  xcb_atom_t protocols = x11_intern_atom(d->connection, "WM_PROTOCOLS");
+  *close_atom = x11_intern_atom(d->connection, "WM_DELETE_WINDOW");
+  xcb_change_property(d->connection, XCB_PROP_MODE_REPLACE, win, protocols,
+                      XCB_ATOM_ATOM, 32, 1, close_atom);
+  xcb_flush(d->connection);
   return win;
 }
 
-/* The server's 24-bit TrueColor ZPixmap is BGRX; the demo wants RGBA. */
-static void write_shot(xcb_connection_t *c, xcb_window_t win) {
+static void write_shot(const x11_display *d, xcb_window_t win) {
+  xcb_connection_t *c = d->connection;
   xcb_get_geometry_reply_t *g =
       xcb_get_geometry_reply(c, xcb_get_geometry(c, win), NULL);
   if (!g) return;
-  xcb_get_image_reply_t *img = xcb_get_image_reply(
-      c,
-      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, win, 0, 0, g->width,
-                    g->height, UINT32_MAX),
-      NULL);
   size_t pixels = (size_t)g->width * g->height;
-  if (!img || (size_t)xcb_get_image_data_length(img) < pixels * 4) {
-    fprintf(stdout, "0 0\n");
-  } else {
-    uint8_t *data = xcb_get_image_data(img);
-    for (size_t i = 0; i < pixels; i++) {
-      uint8_t b = data[4 * i], r = data[4 * i + 2];
-      data[4 * i] = r;
-      data[4 * i + 2] = b;
-      data[4 * i + 3] = 255;
-    }
+  uint8_t *rgba = malloc(pixels * 4);
+  if (rgba && x11_take_pixels(d, x11_ask_pixels(d, win, 0, 0, g->width, g->height), rgba)) {
     fprintf(stdout, "%u %u\n", g->width, g->height);
-    fwrite(data, 4, pixels, stdout);
+    fwrite(rgba, 4, pixels, stdout);
+  } else {
+    fprintf(stdout, "0 0\n");
   }
   fflush(stdout);
-  free(img);
+  free(rgba);
   free(g);
 }
 
 /* False once stdin has closed. */
-static int serve_stdin(xcb_connection_t *c, xcb_window_t win) {
+static int serve_stdin(const x11_display *d, xcb_window_t win) {
   char line[64];
   if (!fgets(line, sizeof line, stdin)) return 0;
-  if (strncmp(line, "shot", 4) == 0) write_shot(c, win);
+  if (strncmp(line, "shot", 4) == 0) write_shot(d, win);
   return 1;
 }
 
@@ -99,23 +81,28 @@ static int serve_x(xcb_connection_t *c, xcb_atom_t close_atom) {
 }
 
 int main(void) {
-  xcb_connection_t *c = xcb_connect(NULL, NULL);
-  if (xcb_connection_has_error(c)) {
+  x11_display d;
+  if (!x11_display_open(&d)) {
     fprintf(stderr, "host_window: cannot open the X display\n");
     return 1;
   }
-  xcb_atom_t close_atom;
-  xcb_window_t win = create_window(c, &close_atom);
+  xcb_atom_t close_atom = XCB_ATOM_NONE;
+  xcb_window_t win = create_window(&d, &close_atom);
+  if (win == XCB_WINDOW_NONE) {
+    fprintf(stderr, "host_window: the X server refused the window\n");
+    return 1;
+  }
   printf("%u\n", win);
   fflush(stdout);
 
-  struct pollfd fds[2] = {{.fd = 0, .events = POLLIN},
-                          {.fd = xcb_get_file_descriptor(c), .events = POLLIN}};
+  struct pollfd fds[2] = {
+      {.fd = 0, .events = POLLIN},
+      {.fd = xcb_get_file_descriptor(d.connection), .events = POLLIN}};
   for (;;) {
     if (poll(fds, 2, -1) < 0) break;
-    if ((fds[0].revents & (POLLIN | POLLHUP)) && !serve_stdin(c, win)) break;
-    if ((fds[1].revents & POLLIN) && !serve_x(c, close_atom)) break;
+    if ((fds[0].revents & (POLLIN | POLLHUP)) && !serve_stdin(&d, win)) break;
+    if ((fds[1].revents & POLLIN) && !serve_x(d.connection, close_atom)) break;
   }
-  xcb_disconnect(c);
+  x11_display_close(&d);
   return 0;
 }

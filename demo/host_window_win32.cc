@@ -17,37 +17,26 @@
 //   destroy()              destroys the window
 #ifdef _WIN32
 
-#define NAPI_VERSION 8
-#define NAPI_DISABLE_CPP_EXCEPTIONS
 #include <napi.h>
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 
 #include <cstdint>
 
+#include "host_window_win32.h"
+#include "napi_exports.h"
 #include "screen_win32.h"
 
 namespace {
 
 const char kClassName[] = "LumerackDemoHost";
-const COLORREF kBackground = RGB(0x20, 0x20, 0x20);
+const uint32_t kBackground = 0x202020;
 
 HWND window = nullptr;
 bool closed = false;
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client;
-      GetClientRect(hwnd, &client);
-      HBRUSH brush = CreateSolidBrush(kBackground);
-      FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
-      DeleteObject(brush);
-      return 1;
-    }
+    case WM_ERASEBKGND:
+      return lumerack_testkit::EraseHostBackground(hwnd, reinterpret_cast<HDC>(wparam));
     case WM_CLOSE:
       closed = true;
       DestroyWindow(hwnd);
@@ -63,18 +52,9 @@ Napi::Value Create(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
   int width = info.Length() > 0 ? info[0].As<Napi::Number>().Int32Value() : 960;
   int height = info.Length() > 1 ? info[1].As<Napi::Number>().Int32Value() : 540;
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassA(&windowClass);
-  // The client area takes the size asked for; the frame comes on top.
-  DWORD style = WS_OVERLAPPEDWINDOW;
-  RECT frame = {0, 0, width, height};
-  AdjustWindowRect(&frame, style, FALSE);
-  window = CreateWindowExA(0, kClassName, "lumerack-mpv demo", style, 0, 0, frame.right - frame.left,
-                           frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  lumerack_testkit::RegisterHostClass(kClassName, WindowProc);
+  window = lumerack_testkit::CreateHostWindow(kClassName, "lumerack-mpv demo", WS_OVERLAPPEDWINDOW, width, height,
+                                              kBackground);
   if (window == nullptr) {
     Napi::Error::New(env, "CreateWindowExA failed").ThrowAsJavaScriptException();
     return env.Undefined();
@@ -88,11 +68,7 @@ Napi::Value Create(const Napi::CallbackInfo& info) {
 }
 
 Napi::Value Pump(const Napi::CallbackInfo& info) {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
+  lumerack_testkit::PumpMessages();
   return Napi::Boolean::New(info.Env(), !closed && window != nullptr);
 }
 
@@ -110,10 +86,12 @@ Napi::Value Destroy(const Napi::CallbackInfo& info) {
 }
 
 Napi::Object Init(Napi::Env env, Napi::Object exports) {
-  exports.Set("create", Napi::Function::New(env, Create, "create"));
-  exports.Set("pump", Napi::Function::New(env, Pump, "pump"));
-  exports.Set("shot", Napi::Function::New(env, Shot, "shot"));
-  exports.Set("destroy", Napi::Function::New(env, Destroy, "destroy"));
+  lumerack_testkit::ExportFunctions(env, exports, {
+      {"create", Create},
+      {"pump", Pump},
+      {"shot", Shot},
+      {"destroy", Destroy},
+  });
   return exports;
 }
 

@@ -9,63 +9,40 @@
 // X error. An X error on an Xlib connection of ours (a stale host handle,
 // say) would then end the host. XCB reports errors per request instead.
 //
-// Win32 keeps a window's style bits with the window; here they live in a
-// window property, so that another client (a test, a debugger) can read
-// them back. X11 clips children by itself, so the bits only record.
+// Win32 keeps a window's style bits with the window. X11 windows have
+// none, and X11 clips children by itself, so here the bits only record, in
+// a table of this process's own: nothing is written to the host's window.
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "window.h"
 
 namespace {
 
-constexpr char kStyleProperty[] = "_LUMERACK_WINDOW_STYLE";
-
 // X11 takes no size below 1 and keeps coordinates and sizes in 16 bits.
 constexpr int kMaxCoordinate = 32767;
-
-struct Connection {
-  xcb_connection_t* xcb = nullptr;
-  xcb_atom_t style_atom = XCB_ATOM_NONE;
-};
-
-xcb_atom_t InternAtom(xcb_connection_t* xcb, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      xcb, xcb_intern_atom(xcb, 0, std::strlen(name), name), nullptr);
-  if (reply == nullptr) return XCB_ATOM_NONE;
-  xcb_atom_t atom = reply->atom;
-  std::free(reply);
-  return atom;
-}
-
-Connection Connect() {
-  Connection connection;
-  xcb_connection_t* xcb = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(xcb)) {
-    xcb_disconnect(xcb);
-    return connection;
-  }
-  connection.xcb = xcb;
-  connection.style_atom = InternAtom(xcb, kStyleProperty);
-  return connection;
-}
 
 // One connection for the process, opened on first use (every environment's
 // JavaScript thread shares it; XCB serialises requests itself). Null when no
 // display can be reached.
-const Connection& SharedConnection() {
-  static const Connection connection = Connect();
-  return connection;
+xcb_connection_t* Connect() {
+  xcb_connection_t* xcb = xcb_connect(nullptr, nullptr);
+  if (!xcb_connection_has_error(xcb)) return xcb;
+  xcb_disconnect(xcb);
+  return nullptr;
 }
 
 xcb_connection_t* Xcb() {
-  xcb_connection_t* xcb = SharedConnection().xcb;
-  if (xcb == nullptr || xcb_connection_has_error(xcb)) return nullptr;
-  return xcb;
+  static xcb_connection_t* const shared = Connect();
+  if (shared == nullptr || xcb_connection_has_error(shared)) return nullptr;
+  return shared;
 }
 
 // Win32's window calls have taken effect when they return; other clients
@@ -101,9 +78,67 @@ uint16_t ClampSize(int value) {
   return static_cast<uint16_t>(std::clamp(value, 1, kMaxCoordinate));
 }
 
-void WriteStyle(xcb_connection_t* xcb, xcb_window_t id, uint32_t style) {
-  xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, id, SharedConnection().style_atom,
-                      XCB_ATOM_CARDINAL, 32, 1, &style);
+// Whether the window asked after exists: the server answers a request for
+// its attributes, or gives BadWindow.
+bool Answered(xcb_connection_t* xcb,
+              xcb_get_window_attributes_cookie_t cookie) {
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(xcb, cookie, &error);
+  std::free(error);
+  std::free(reply);
+  return reply != nullptr;
+}
+
+// The style bits of the windows that the player has given some: its child
+// windows and their hosts; every environment's thread uses the table.
+// Whenever a window is made or destroyed here, or IsWindow finds one gone
+// (a host that went with our child inside), the entries of every window
+// that has gone are dropped: the table holds about the live players'
+// windows only.
+class StyleTable {
+ public:
+  uint32_t Get(xcb_window_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto entry = styles_.find(id);
+    return entry == styles_.end() ? 0 : entry->second;
+  }
+
+  // Returns the style it replaces.
+  uint32_t Replace(xcb_window_t id, uint32_t style) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint32_t& entry = styles_[id];
+    uint32_t previous = entry;
+    entry = style;
+    return previous;
+  }
+
+  // Asks after every window of the table at once, so it costs one round
+  // trip however many there are.
+  void ForgetGoneWindows(xcb_connection_t* xcb) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::pair<xcb_window_t, xcb_get_window_attributes_cookie_t>>
+        asked;
+    asked.reserve(styles_.size());
+    for (const auto& entry : styles_) {
+      asked.emplace_back(entry.first,
+                         xcb_get_window_attributes(xcb, entry.first));
+    }
+    for (const auto& [id, cookie] : asked) {
+      if (!Answered(xcb, cookie)) styles_.erase(id);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<xcb_window_t, uint32_t> styles_;
+};
+
+StyleTable& Styles() {
+  // Never destroyed: another environment's thread may still use it while
+  // the process exits.
+  static StyleTable* const table = new StyleTable();
+  return *table;
 }
 
 void WriteClassAndName(xcb_connection_t* xcb, xcb_window_t id,
@@ -146,34 +181,17 @@ void AddStacking(HWND insert_after, uint16_t* mask, uint32_t* values,
 
 }  // namespace
 
+// A window that does not exist has no style, as on Win32, even if an id
+// in the table once named one.
 LONG GetWindowLongA(HWND window, int index) {
-  xcb_connection_t* xcb = Xcb();
-  xcb_window_t id = ToWindowId(window);
-  if (xcb == nullptr || id == XCB_WINDOW_NONE || index != GWL_STYLE) return 0;
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      xcb,
-      xcb_get_property(xcb, 0, id, SharedConnection().style_atom, XCB_ATOM_CARDINAL, 0,
-                       1),
-      &error);
-  std::free(error);
-  if (reply == nullptr) return 0;
-  uint32_t style = 0;
-  if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
-    std::memcpy(&style, xcb_get_property_value(reply), sizeof style);
-  }
-  std::free(reply);
-  return static_cast<LONG>(style);
+  if (index != GWL_STYLE || !IsWindow(window)) return 0;
+  return static_cast<LONG>(Styles().Get(ToWindowId(window)));
 }
 
 LONG SetWindowLongA(HWND window, int index, LONG value) {
-  xcb_connection_t* xcb = Xcb();
-  xcb_window_t id = ToWindowId(window);
-  if (xcb == nullptr || id == XCB_WINDOW_NONE || index != GWL_STYLE) return 0;
-  LONG previous = GetWindowLongA(window, index);
-  WriteStyle(xcb, id, static_cast<uint32_t>(value));
-  Finish(xcb);
-  return previous;
+  if (index != GWL_STYLE || !IsWindow(window)) return 0;
+  return static_cast<LONG>(
+      Styles().Replace(ToWindowId(window), static_cast<uint32_t>(value)));
 }
 
 HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName,
@@ -198,10 +216,11 @@ HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName,
     std::free(error);
     return nullptr;
   }
-  WriteStyle(xcb, id, style);
   WriteClassAndName(xcb, id, className, windowName);
   if (style & WS_VISIBLE) xcb_map_window(xcb, id);
   Finish(xcb);
+  Styles().ForgetGoneWindows(xcb);
+  Styles().Replace(id, style);
   return ToHandle(id);
 }
 
@@ -238,6 +257,7 @@ BOOL DestroyWindow(HWND window) {
   if (xcb == nullptr || id == XCB_WINDOW_NONE) return 0;
   xcb_destroy_window(xcb, id);
   Finish(xcb);
+  Styles().ForgetGoneWindows(xcb);
   return 1;
 }
 
@@ -245,13 +265,9 @@ BOOL IsWindow(HWND window) {
   xcb_connection_t* xcb = Xcb();
   xcb_window_t id = ToWindowId(window);
   if (xcb == nullptr || id == XCB_WINDOW_NONE) return 0;
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-      xcb, xcb_get_window_attributes(xcb, id), &error);
-  std::free(error);
-  const BOOL exists = reply != nullptr;
-  std::free(reply);
-  return exists;
+  if (Answered(xcb, xcb_get_window_attributes(xcb, id))) return 1;
+  Styles().ForgetGoneWindows(xcb);
+  return 0;
 }
 
 HWND GetParent(HWND window) {

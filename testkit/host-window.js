@@ -37,8 +37,9 @@ function displaySkip() {
 }
 
 module.exports = {
-  // A mapped top-level window with background 0xRRGGBB and the given style;
-  // returns its id (an X11 window id or an HWND).
+  // A mapped top-level window with background 0xRRGGBB; returns its id (an
+  // X11 window id or an HWND). The style is a Win32 window's: X11 takes and
+  // ignores it, as X11 windows have none.
   create: (width = 320, height = 240, style = 0, colour = 0x000000) => native().createHostWindow(width, height, style, colour),
   handle,
   destroy: (id) => native().destroyWindow(id),
@@ -48,8 +49,12 @@ module.exports = {
   children: (id) => native().children(id),
   geometry: (id) => native().geometry(id),
   mapped: (id) => native().mapped(id),
+  // Windows only: a host's style bits (GetWindowLongA). X11 windows have
+  // none, and the add-on keeps its stand-in for them in its own process.
   style: (id) => native().style(id),
   setStyle: (id, style) => native().setStyle(id, style),
+  // The skip option of a style check: false on Windows.
+  styleSkip: process.platform !== 'win32' && 'X11 windows have no style bits to read back',
   windowClass: (id) => native().wmClass(id),
   // What a rectangle of the window shows, video in its children included:
   // { width, height, data: RGBA bytes }, or null.

@@ -5,7 +5,6 @@
 #include <napi.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <time.h>
 
 namespace lumerack_bench {
@@ -16,17 +15,6 @@ inline int64_t MonotonicNs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// A part's functions under their JavaScript names; each Function is named
-// too, so a stack trace through it says which it was.
-struct NamedFunction {
-  const char* name;
-  Napi::Function::Callback function;
-};
-
-inline void ExportFunctions(Napi::Env env, Napi::Object exports, std::initializer_list<NamedFunction> functions) {
-  for (const NamedFunction& entry : functions) exports.Set(entry.name, Napi::Function::New(env, entry.function, entry.name));
 }
 
 // mpv_* loops on handles of their own, and players of libmpv alone

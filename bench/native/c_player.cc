@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "napi_exports.h"
 
 namespace lumerack_bench {
 namespace {
@@ -83,7 +84,10 @@ Napi::Value StopCPlayer(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitCPlayer(Napi::Env env, Napi::Object exports) {
-  ExportFunctions(env, exports, {{"startCPlayer", StartCPlayer}, {"stopCPlayer", StopCPlayer}});
+  lumerack_testkit::ExportFunctions(env, exports, {
+      {"startCPlayer", StartCPlayer},
+      {"stopCPlayer", StopCPlayer},
+  });
 }
 
 }  // namespace lumerack_bench

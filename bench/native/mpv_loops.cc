@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "napi_exports.h"
 
 namespace lumerack_bench {
 namespace {
@@ -224,10 +225,13 @@ Napi::Value PlayClip(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitMpvLoops(Napi::Env env, Napi::Object exports) {
-  ExportFunctions(env, exports, {
-      {"createHandle", CreateHandle}, {"destroyHandle", DestroyHandle},
-      {"getPropertyLoop", GetPropertyLoop}, {"setPropertyLoop", SetPropertyLoop},
-      {"commandLoop", CommandLoop}, {"playClip", PlayClip}
+  lumerack_testkit::ExportFunctions(env, exports, {
+      {"createHandle", CreateHandle},
+      {"destroyHandle", DestroyHandle},
+      {"getPropertyLoop", GetPropertyLoop},
+      {"setPropertyLoop", SetPropertyLoop},
+      {"commandLoop", CommandLoop},
+      {"playClip", PlayClip},
   });
 }
 

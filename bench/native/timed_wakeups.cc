@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "napi_exports.h"
 
 namespace lumerack_bench {
 namespace {
@@ -193,11 +194,15 @@ Napi::Value JoinBurst(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitTimedWakeups(Napi::Env env, Napi::Object exports) {
-  ExportFunctions(env, exports, {
-      {"bindDouble", BindDouble}, {"startFirer", StartFirer},
-      {"stopFirer", StopFirer}, {"fireAfter", FireAfter},
-      {"lastStamp", LastStamp}, {"startBurst", StartBurst},
-      {"burstFinished", BurstFinished}, {"joinBurst", JoinBurst}
+  lumerack_testkit::ExportFunctions(env, exports, {
+      {"bindDouble", BindDouble},
+      {"startFirer", StartFirer},
+      {"stopFirer", StopFirer},
+      {"fireAfter", FireAfter},
+      {"lastStamp", LastStamp},
+      {"startBurst", StartBurst},
+      {"burstFinished", BurstFinished},
+      {"joinBurst", JoinBurst},
   });
 }
 

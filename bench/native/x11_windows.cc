@@ -5,28 +5,21 @@
 #include <cstdlib>
 
 #include "bench.h"
+#include "host_window_x11.h"
+#include "napi_exports.h"
 
 namespace lumerack_bench {
 namespace {
 
-xcb_connection_t* g_connection = nullptr;
+x11_display g_display;
 
-bool Connect() {
-  if (g_connection != nullptr) return true;
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
-    return false;
-  }
-  g_connection = connection;
-  return true;
-}
+bool Connect() { return g_display.connection != nullptr || x11_display_open(&g_display); }
 
 // Children of `window`, and with `depth` > 0 theirs too; -1 when the
 // window has gone while we looked.
 long CountWindows(xcb_window_t window, int depth) {
   xcb_query_tree_reply_t* tree =
-      xcb_query_tree_reply(g_connection, xcb_query_tree(g_connection, window), nullptr);
+      xcb_query_tree_reply(g_display.connection, xcb_query_tree(g_display.connection, window), nullptr);
   if (tree == nullptr) return -1;
   xcb_window_t* children = xcb_query_tree_children(tree);
   int count = xcb_query_tree_children_length(tree);
@@ -59,7 +52,9 @@ Napi::Value WindowCount(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitX11Windows(Napi::Env env, Napi::Object exports) {
-  ExportFunctions(env, exports, {{"windowCount", WindowCount}});
+  lumerack_testkit::ExportFunctions(env, exports, {
+      {"windowCount", WindowCount},
+  });
 }
 
 }  // namespace lumerack_bench

@@ -13,11 +13,17 @@ const { FORMAT } = double;
 const onEvent = () => {};
 
 const HOST_STYLE = 0x10cf0000;
+// Win32 windows carry style bits; X11 windows have none (host.styleSkip):
+// there the style checks are skipped subtests, and the rest of each case
+// runs as on Windows. A subtest runs the beforeEach hook, which resets the
+// double, so each case checks styles last.
+const styleOf = (id) => (host.styleSkip ? null : host.style(id));
+const styleCheck = (t, name, check) => t.test(name, { skip: host.styleSkip }, check);
 // A host window with HOST_STYLE asked for; user32 adds bits of its own
 // (WS_CLIPSIBLINGS), so compare against what the window really has.
 function hostWindow(width, height) {
   const id = host.create(width, height, HOST_STYLE);
-  return { id, style: host.style(id) };
+  return { id, style: styleOf(id) };
 }
 const WS_CLIPCHILDREN = 0x02000000;
 const CHILD_STYLE = 0x54000000;
@@ -38,15 +44,13 @@ function newPlayer() {
 test.beforeEach(() => double.reset());
 test.after(() => collect());
 
-test('attach gives libmpv the child as wid, initialises it, sets the fixed options, then the callback', () => {
+test('attach gives libmpv the child as wid, initialises it, sets the fixed options, then the callback', async (t) => {
   const { id: hostId, style } = hostWindow(800, 600);
   const { player, logStart } = newPlayer();
   assert.equal(player.attach(host.handle(hostId), 10, 20, 300, 200), true);
 
   const [child] = host.children(hostId);
   assert.deepEqual(host.geometry(child), { x: 10, y: 20, width: 300, height: 200 });
-  assert.equal(host.style(child), CHILD_STYLE);
-  assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0);
 
   const calls = callsSince(logStart);
   assert.deepEqual(calls.slice(0, -1), [
@@ -57,9 +61,13 @@ test('attach gives libmpv the child as wid, initialises it, sets the fixed optio
   const [fn, callback, context] = calls.at(-1);
   assert.equal(fn, 'mpv_set_wakeup_callback');
   assert.ok(callback !== null && context !== null, 'a callback with the player as its context');
+  await styleCheck(t, 'the child has WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, the host gains WS_CLIPCHILDREN', () => {
+    assert.equal(host.style(child), CHILD_STYLE);
+    assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0);
+  });
 });
 
-test('attach refuses what is not a handle, and changes nothing', () => {
+test('attach refuses what is not a handle, and changes nothing', async (t) => {
   const { id: hostId, style } = hostWindow(200, 200);
   const refused = {
     'no argument': [],
@@ -74,14 +82,18 @@ test('attach refuses what is not a handle, and changes nothing', () => {
     refused['a Buffer of 4 bytes'] = [host.handle(hostId).subarray(0, 4)];
     refused['a Buffer of 7 bytes'] = [host.handle(hostId).subarray(0, 7)];
   }
+  const stylesAfter = [];
   for (const [label, args] of Object.entries(refused)) {
     const { player, logStart } = newPlayer();
     assert.equal(player.attach(...args, 0, 0, 50, 50), false, label);
     assert.deepEqual(callsSince(logStart), [], `${label}: no libmpv call`);
     assert.deepEqual(host.children(hostId), [], `${label}: no window`);
-    assert.equal(host.style(hostId), style, `${label}: host style untouched`);
+    stylesAfter.push([label, styleOf(hostId)]);
     assert.equal(player.resize(0, 0, 10, 10), null);
   }
+  await styleCheck(t, 'the host style untouched', () => {
+    for (const [label, after] of stylesAfter) assert.equal(after, style, `${label}: host style untouched`);
+  });
 });
 
 test('only the first 8 bytes of the Buffer are the handle', () => {
@@ -128,13 +140,13 @@ test('a failed mpv_initialize leaves the window and wid, and nothing else', () =
   assert.deepEqual(host.geometry(child), { x: 5, y: 6, width: 70, height: 80 }, 'resize still moves it');
 });
 
-test('a second attach after a successful one changes nothing and gives false', () => {
+test('a second attach after a successful one changes nothing and gives false', async (t) => {
   const { id: hostId } = hostWindow(400, 300);
   const { id: otherHost, style: otherStyle } = hostWindow(200, 200);
   const { player } = newPlayer();
   assert.equal(player.attach(host.handle(hostId), 0, 0, 100, 100), true);
   const [child] = host.children(hostId);
-  const hostStyle = host.style(hostId);
+  const hostStyle = styleOf(hostId);
   const afterFirst = double.calls().length;
   for (const [label, target] of [['the same host', hostId], ['another host', otherHost]]) {
     assert.equal(player.attach(host.handle(target), 1, 1, 10, 10), false, label);
@@ -143,10 +155,12 @@ test('a second attach after a successful one changes nothing and gives false', (
   assert.deepEqual(callsSince(afterFirst), [], 'no libmpv call: wid stays the window the video is in');
   assert.deepEqual(host.children(hostId), [child], 'no new child window');
   assert.deepEqual(host.children(otherHost), []);
-  assert.equal(host.style(hostId), hostStyle);
-  assert.equal(host.style(otherHost), otherStyle, 'no style change on the other host');
   player.resize(20, 30, 40, 50);
   assert.deepEqual(host.geometry(child), { x: 20, y: 30, width: 40, height: 50 }, 'resize still moves the video');
+  await styleCheck(t, 'no style change on either host', () => {
+    assert.equal(host.style(hostId), hostStyle);
+    assert.equal(host.style(otherHost), otherStyle, 'no style change on the other host');
+  });
 });
 
 // libmpv 0.35 marks its core initialised before the steps that can fail,
@@ -183,7 +197,7 @@ test('a player without an mpv handle answers attach with false and makes no wind
   assert.deepEqual(host.children(hostId), []);
 });
 
-test('the destructor terminates libmpv, destroys the child and leaves the host', async () => {
+test('the destructor terminates libmpv, destroys the child and leaves the host', async (t) => {
   const { id: hostId, style } = hostWindow(300, 300);
   let h;
   (() => {
@@ -196,9 +210,9 @@ test('the destructor terminates libmpv, destroys the child and leaves the host',
   host.sync();
   assert.deepEqual(host.children(hostId), []);
   assert.equal(host.exists(hostId), true);
-  assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0, 'the host keeps WS_CLIPCHILDREN');
   const terminations = double.calls().filter((c) => c.fn === 'mpv_terminate_destroy' && c.h === h);
   assert.equal(terminations.length, 1, 'exactly once');
+  await styleCheck(t, 'the host keeps WS_CLIPCHILDREN', () => assert.equal(host.style(hostId), (style | WS_CLIPCHILDREN) >>> 0));
 });
 
 // On Windows libmpv's window is a child of ours on a thread of libmpv's own,

@@ -117,7 +117,7 @@ function ownCalls(kind, fn) {
 }
 
 function forEachKind(t, kinds, check) {
-  return kinds.reduce((previous, kind) => previous.then(() => t.test(kind.label, () => check(kind))), Promise.resolve());
+  return kinds.reduce((previous, kind) => previous.then(() => t.test(kind.label, (subtest) => check(kind, subtest))), Promise.resolve());
 }
 
 // A fresh double and player for each test (not for each subtest: the
@@ -334,9 +334,10 @@ const WS_CLIPCHILDREN = 0x02000000;
 
 test('attach(handle): true for a Buffer big enough to hold a handle that names a window, false before anything is touched otherwise', async (t) => {
   setUp();
-  await forEachKind(t, HANDLE_KINDS, (kind) => {
+  await forEachKind(t, HANDLE_KINDS, async (kind, subtest) => {
     const hostId = host.create(200, 150, HOST_STYLE);
-    const hostStyle = host.style(hostId); // user32 adds bits of its own
+    // user32 adds bits of its own; X11 windows have no style bits at all.
+    const hostStyle = host.styleSkip ? null : host.style(hostId);
     current = new MpvPlayer({ onEvent }); // attach initialises a player once
     const args = kind.args(host.handle(hostId));
     double.clearCalls();
@@ -351,7 +352,7 @@ test('attach(handle): true for a Buffer big enough to hold a handle that names a
     } else {
       assert.deepEqual(fns, [], 'libmpv not called');
       assert.deepEqual(host.children(hostId), [], 'no window made');
-      assert.equal(host.style(hostId), hostStyle, 'the host untouched');
+      await subtest.test('the host style untouched', { skip: host.styleSkip }, () => assert.equal(host.style(hostId), hostStyle));
     }
     host.destroy(hostId);
   });

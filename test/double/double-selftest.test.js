@@ -219,13 +219,13 @@ describe('wake-ups', () => {
 });
 
 describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || host.displaySkip() }, () => {
-  test('a host window reports its size, style, colour and state', () => {
+  // X11 windows have no style bits: the style given is a Win32 window's.
+  test('a host window reports its size, colour and state', () => {
     const id = host.create(64, 48, 0x12cf0000, 0x3366cc);
     try {
       host.sync();
       assert.equal(host.exists(id), true);
       assert.equal(host.mapped(id), true);
-      assert.equal(host.style(id), 0x12cf0000);
       assert.deepEqual(host.geometry(id), { x: 0, y: 0, width: 64, height: 48 });
       assert.deepEqual(host.children(id), []);
       assert.equal(host.windowClass(id), null);
@@ -234,8 +234,6 @@ describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || h
       for (let i = 0; i < 64 * 48; i++) {
         assert.deepEqual([...image.data.subarray(i * 4, i * 4 + 4)], [0x33, 0x66, 0xcc, 255], `pixel ${i}`);
       }
-      assert.equal(host.setStyle(id, 0x40000000), true);
-      assert.equal(host.style(id), 0x40000000);
     } finally {
       assert.equal(host.destroy(id), true);
     }
@@ -248,7 +246,7 @@ describe('X11 helper', { skip: (process.platform === 'win32' && 'X11 only') || h
     for (const id of [gone, 0, -1, 1.5, 2 ** 32, 'x', undefined]) {
       assert.equal(host.exists(id), false, `exists(${id})`);
       assert.equal(host.destroy(id), false, `destroy(${id})`);
-      for (const query of ['mapped', 'style', 'windowClass', 'children', 'geometry']) {
+      for (const query of ['mapped', 'windowClass', 'children', 'geometry']) {
         assert.equal(host[query](id), null, `${query}(${id})`);
       }
       assert.equal(host.pixels(id, 0, 0, 1, 1), null, `pixels(${id})`);

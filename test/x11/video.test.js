@@ -19,16 +19,16 @@ const skip = host.displaySkip();
 test.after(() => collect());
 const onEvent = () => {};
 
-const CHILD_STYLE = 0x54000000; // WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS
-const WS_CLIPCHILDREN = 0x02000000;
-const HOST_STYLE = 0x14cf0000; // an overlapped, visible top-level window
-
 function onlyChild(hostId) {
   const children = host.children(hostId);
   assert.equal(children.length, 1, 'one child window');
   return children[0];
 }
 
+// The style bits that attach gives the child and the host are Win32's: X11
+// windows have none. test/win32/child-window.test.js checks them against
+// user32 under Wine, test/x11/window-layer.test.js the layer that keeps
+// them here.
 test('attach makes a visible "Static" child window over the rectangle', { skip }, () => {
   const cases = [
     { rect: [], expected: { x: 0, y: 0, width: 640, height: 480 } },
@@ -38,14 +38,12 @@ test('attach makes a visible "Static" child window over the rectangle', { skip }
   ];
   for (const { rect, expected } of cases) {
     const label = `attach(handle${rect.map((v) => `, ${v}`).join('')})`;
-    const { attached, hostId } = attachedPlayer(MpvPlayer, { host: { width: 900, height: 700, style: HOST_STYLE }, rect });
+    const { attached, hostId } = attachedPlayer(MpvPlayer, { host: { width: 900, height: 700 }, rect });
     assert.equal(attached, true, label);
     const child = onlyChild(hostId);
     assert.deepEqual(host.geometry(child), expected, label);
-    assert.equal(host.style(child), CHILD_STYLE, label);
     assert.equal(host.windowClass(child), 'Static', label);
     assert.equal(host.mapped(child), true, label);
-    assert.equal(host.style(hostId), HOST_STYLE | WS_CLIPCHILDREN, `${label}: the host gains WS_CLIPCHILDREN only`);
   }
 });
 

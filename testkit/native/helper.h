@@ -3,15 +3,29 @@
 #ifndef LUMERACK_TEST_HELPER_H
 #define LUMERACK_TEST_HELPER_H
 
-#ifndef NAPI_VERSION
-#define NAPI_VERSION 8
-#endif
-#ifndef NAPI_DISABLE_CPP_EXCEPTIONS
-#define NAPI_DISABLE_CPP_EXCEPTIONS
-#endif
 #include <napi.h>
 
+#include <cstdint>
+
+#include "napi_exports.h"
+
 namespace lumerack_test {
+
+using lumerack_testkit::ExportFunctions;
+
+// A whole-number argument in 0..max (helper_args.cc).
+bool UintArg(const Napi::CallbackInfo& info, size_t index, uint32_t* out, double max = 4294967295.0);
+
+// createHostWindow(width, height, style, rgbColour): positive sizes up to
+// 32767, a 32-bit style, a 0xRRGGBB colour. False, with a TypeError
+// thrown, for anything else.
+struct HostWindowArgs {
+  uint32_t width;
+  uint32_t height;
+  uint32_t style;
+  uint32_t rgb;
+};
+bool TakeHostWindowArgs(const Napi::CallbackInfo& info, HostWindowArgs* args);
 
 // loadDouble, the wrappers of the double's lmd_* control functions, the
 // probe* functions that call the double's mpv_* functions directly and
@@ -21,6 +35,11 @@ void InitDouble(Napi::Env env, Napi::Object exports);
 // Host window creation and inspection for the platform: helper_x11.cc on
 // Linux, helper_win32.cc on Windows.
 void InitWindowing(Napi::Env env, Napi::Object exports);
+
+// On Linux, the add-on's own X11 window layer, for tests of the style bits
+// it keeps to itself: layerStyle, layerSetStyle, layerCreateChild and
+// layerDestroy (helper_window_layer_x11.cc).
+void InitWindowLayer(Napi::Env env, Napi::Object exports);
 
 // Real input and what host windows got of it, on Windows: sendInput,
 // takeMessages, focus and focusedWindow (input_win32.cc).

@@ -526,11 +526,7 @@ Napi::Value ProbeTerminate(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitDouble(Napi::Env env, Napi::Object exports) {
-  struct Entry {
-    const char* name;
-    Napi::Value (*fn)(const Napi::CallbackInfo&);
-  };
-  static const Entry entries[] = {
+  ExportFunctions(env, exports, {
       {"loadDouble", LoadDouble},
       {"doubleLoaded", DoubleLoaded},
       {"moduleApiVersion", ModuleApiVersion},
@@ -566,8 +562,7 @@ void InitDouble(Napi::Env env, Napi::Object exports) {
       {"probeSetWakeup", ProbeSetWakeup},
       {"probeWakeups", ProbeWakeups},
       {"probeTerminate", ProbeTerminate},
-  };
-  for (const Entry& entry : entries) exports.Set(entry.name, Napi::Function::New(env, entry.fn, entry.name));
+  });
 }
 
 }  // namespace lumerack_test

@@ -13,6 +13,7 @@
 #ifdef _WIN32
 
 #include "helper.h"
+#include "host_window_win32.h"
 #include "input_win32.h"
 #include "screen_win32.h"
 
@@ -31,6 +32,10 @@
 namespace lumerack_test {
 namespace {
 
+using lumerack_testkit::EraseHostBackground;
+using lumerack_testkit::PumpMessages;
+using lumerack_testkit::RegisterHostClass;
+
 const char kHostClass[] = "LumerackTestHost";
 
 // ---- Arguments ----
@@ -42,14 +47,6 @@ HWND WindowArg(const Napi::CallbackInfo& info, size_t index) {
   if (!std::isfinite(value) || value != std::floor(value) || value < 1 || value > 9007199254740992.0) return nullptr;
   HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
   return IsWindow(window) ? window : nullptr;
-}
-
-bool UintArg(const Napi::CallbackInfo& info, size_t index, uint32_t* out, double max = 4294967295.0) {
-  if (index >= info.Length() || !info[index].IsNumber()) return false;
-  double value = info[index].As<Napi::Number>().DoubleValue();
-  if (!std::isfinite(value) || value != std::floor(value) || value < 0 || value > max) return false;
-  *out = static_cast<uint32_t>(value);
-  return true;
 }
 
 bool StringArg(const Napi::CallbackInfo& info, size_t index, std::string* out) {
@@ -64,44 +61,12 @@ Napi::Value WindowValue(Napi::Env env, HWND window) {
 
 // ---- Host windows ----
 
-// The host paints its background in the colour it was made with (kept in
-// GWLP_USERDATA as 0xRRGGBB), so a screenshot can tell it from video, and
-// records the input it gets.
+// The host paints its background in the colour it was made with, so a
+// screenshot can tell it from video, and records the input it gets.
 LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   RecordInputMessage(window, message, wparam, lparam);
-  if (message == WM_ERASEBKGND) {
-    auto rgb = static_cast<DWORD>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    HBRUSH brush = CreateSolidBrush(RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff));
-    RECT client;
-    GetClientRect(window, &client);
-    FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
-    DeleteObject(brush);
-    return 1;
-  }
+  if (message == WM_ERASEBKGND) return EraseHostBackground(window, reinterpret_cast<HDC>(wparam));
   return DefWindowProcA(window, message, wparam, lparam);
-}
-
-bool RegisterHostClass() {
-  static bool registered = false;
-  if (registered) return true;
-  WNDCLASSA host_class = {};
-  host_class.style = CS_DBLCLKS;  // double-clicks come as WM_LBUTTONDBLCLK, as in an app's window
-  host_class.lpfnWndProc = HostWindowProc;
-  host_class.hInstance = GetModuleHandleA(nullptr);
-  host_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  host_class.lpszClassName = kHostClass;
-  registered = RegisterClassA(&host_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return registered;
-}
-
-// Delivers what is queued for this thread's windows (the host's WM_PAINT,
-// say), so that read-back sees a settled state.
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
 }
 
 // A shown top-level window whose client area is width x height, with the
@@ -110,30 +75,21 @@ void PumpMessages() {
 // host's style with what style() read before, not with what they passed.
 Napi::Value CreateHostWindow(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
-  uint32_t width, height, style, rgb;
-  if (!UintArg(info, 0, &width, 32767) || !UintArg(info, 1, &height, 32767) || width == 0 || height == 0 ||
-      !UintArg(info, 2, &style) || !UintArg(info, 3, &rgb, 0xffffff)) {
-    Napi::TypeError::New(env, "createHostWindow(width, height, style, rgbColour) takes positive sizes, "
-                              "a 32-bit style and a 0xRRGGBB colour")
-        .ThrowAsJavaScriptException();
-    return env.Undefined();
-  }
-  if (!RegisterHostClass()) {
+  HostWindowArgs args;
+  if (!TakeHostWindowArgs(info, &args)) return env.Undefined();
+  if (!RegisterHostClass(kHostClass, HostWindowProc)) {
     Napi::Error::New(env, "RegisterClassA failed with error " + std::to_string(GetLastError()))
         .ThrowAsJavaScriptException();
     return env.Undefined();
   }
-  RECT frame = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
-  HWND window = CreateWindowExA(0, kHostClass, "lumerack test host", style, 0, 0, frame.right - frame.left,
-                                frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND window = lumerack_testkit::CreateHostWindow(kHostClass, "lumerack test host", args.style,
+                                                   static_cast<int>(args.width), static_cast<int>(args.height), args.rgb);
   if (window == nullptr) {
     Napi::Error::New(env, "CreateWindowExA failed with error " + std::to_string(GetLastError()) +
                               " (under Wine: was DISPLAY set when the wineserver started?)")
         .ThrowAsJavaScriptException();
     return env.Undefined();
   }
-  SetWindowLongPtrA(window, GWLP_USERDATA, static_cast<LONG_PTR>(rgb));
   ShowWindow(window, SW_SHOWNOACTIVATE);
   PumpMessages();
   return WindowValue(env, window);
@@ -416,11 +372,7 @@ Napi::Value DelayImport(const Napi::CallbackInfo& info) {
 }  // namespace
 
 void InitWindowing(Napi::Env env, Napi::Object exports) {
-  struct Entry {
-    const char* name;
-    Napi::Value (*fn)(const Napi::CallbackInfo&);
-  };
-  static const Entry entries[] = {
+  ExportFunctions(env, exports, {
       {"createHostWindow", CreateHostWindow},
       {"destroyWindow", DestroyWindowById},
       {"reparent", Reparent},
@@ -440,8 +392,7 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
       {"moduleLoaded", ModuleLoaded},
       {"moduleFileName", ModuleFileNameOf},
       {"delayImport", DelayImport},
-  };
-  for (const Entry& entry : entries) exports.Set(entry.name, Napi::Function::New(env, entry.fn, entry.name));
+  });
   InitInput(env, exports);
 }
 

@@ -7,6 +7,9 @@ namespace {
 Napi::Object Init(Napi::Env env, Napi::Object exports) {
   lumerack_test::InitDouble(env, exports);
   lumerack_test::InitWindowing(env, exports);
+#ifndef _WIN32
+  lumerack_test::InitWindowLayer(env, exports);
+#endif
   return exports;
 }
 
