@@ -512,6 +512,10 @@ cpu_seconds() {  # step -> CPU seconds its build took (user + system, its childr
     awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] } printf "%d", t }'
 }
 
+# Every step installs into the prefix, but mpv's own product is the DLL in
+# the work folder: without it the mpv step is not done, whatever its stamp.
+step_output_kept() { [ "$1" != mpv ] || [ -f "$work/libmpv-2.dll" ]; }
+
 run_steps() {
   local toolchain step dep ready pid rc running=0 failed=""
   local -A state pid_step started_at
@@ -519,7 +523,7 @@ run_steps() {
   mkdir -p "$P/.stamps" "$work/logs"
   for step in "${STEPS[@]}"; do
     step_hashes[$step]="$(step_hash "$toolchain" "$step")"
-    if [ "$(cat "$P/.stamps/$step" 2>/dev/null)" = "${step_hashes[$step]}" ]; then
+    if [ "$(cat "$P/.stamps/$step" 2>/dev/null)" = "${step_hashes[$step]}" ] && step_output_kept "$step"; then
       state[$step]=done
       say "$step: up to date"
     else
@@ -618,7 +622,9 @@ main() {
   if restore_from_cache; then return 0; fi
   say "building into $work (cache key $script_key, $jobs jobs)"
   check_host_tools
-  rm -f "$work/libmpv-2.dll" "$work/versions.txt"
+  # The DLL stays: it is the mpv step's, as its stamp says (a change to this
+  # script that touches no step must not leave every step done and no DLL).
+  rm -f "$work/versions.txt"
   build_in_root
   mkdir -p "$cache" "$out"
   cp "$work/libmpv-2.dll" "$work/versions.txt" "$cache/"
