@@ -15,7 +15,6 @@
 // screen, where another file's windows would cover theirs. --build-dir
 // points the tests at another build of the .node files (LUMERACK_TEST_BUILD).
 // Exits with the first failing node.exe's status, else 0.
-const fs = require('node:fs');
 const path = require('node:path');
 const { ensureDisplay } = require('./lib/xvfb');
 const buildWin = require('./build-win');

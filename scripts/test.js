@@ -61,7 +61,7 @@ function build(options) {
   return run(process.execPath, [cmakeJs, 'build', ...common]);
 }
 
-// The folders of test/, by what backs them (see test/README.md): npm test
+// The folders of test/, by what backs them (the README's Layout): npm test
 // runs the tools' tests, the libmpv double's and the real libmpv's on X11.
 const SUITES = Object.freeze({
   tools: 'test/tools',

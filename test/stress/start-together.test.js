@@ -18,7 +18,6 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
-const path = require('node:path');
 const host = require('../../testkit/host-window');
 const { settings } = require('../../scripts/lib/paths');
 
