@@ -109,8 +109,9 @@ set(LUMERACK_EXPORTS_MAP "${CMAKE_CURRENT_LIST_DIR}/../native/exports.map" CACHE
 function(_lumerack_node_api_entry_points out_var)
   file(READ "${LUMERACK_EXPORTS_MAP}" map)
   string(REGEX MATCH "global:[^:]*local:" global "${map}")
-  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" names "${global}")
-  list(REMOVE_ITEM names global local)
+  # The same entries as the script takes: names that end in ";".
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*[ \t\r\n]*;" names "${global}")
+  list(TRANSFORM names REPLACE "[ \t\r\n]*;$" "")
   if(NOT names)
     message(FATAL_ERROR "${LUMERACK_EXPORTS_MAP} names no entry points before local:")
   endif()

@@ -3,7 +3,8 @@
 // benchmark's own add-on, loop turns, and how a phase hands back its result.
 //
 // run.js starts each phase as a child process with LUMERACK_TEST_BUILD
-// naming the build it made, so test/support/ finds the same binaries.
+// naming the build it made, so the test kit (testkit/addon.js) finds the same
+// binaries.
 const { setImmediate: nextTurn, setTimeout: sleep } = require('node:timers/promises');
 const { buildDirectory } = require('../../testkit/addon');
 const { piecesOf } = require('../../scripts/lib/paths');

@@ -11,7 +11,6 @@ const addon = require('../../testkit/addon');
 const hostWindow = require('../../testkit/host-window');
 const { makeMedia } = require('../../testkit/playback');
 const { median, percentile } = require('../lib/stats');
-const proc = require('../../testkit/proc');
 const { loadAverage } = require('../lib/machine');
 const collection = require('../lib/collection');
 const { hostAt, firstFrames, startAddonPlayer, releasePlayer } = require('../lib/two-players');
