@@ -2,10 +2,13 @@
 #ifndef LUMERACK_BENCH_NATIVE_BENCH_H_
 #define LUMERACK_BENCH_NATIVE_BENCH_H_
 
+#include <mpv/client.h>
 #include <napi.h>
 
 #include <cstdint>
+#include <string>
 #include <time.h>
+#include <vector>
 
 namespace lumerack_bench {
 
@@ -15,6 +18,22 @@ inline int64_t MonotonicNs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A JavaScript array of strings.
+inline std::vector<std::string> StringsArg(const Napi::Value& value) {
+  Napi::Array array = value.As<Napi::Array>();
+  std::vector<std::string> strings;
+  for (uint32_t i = 0; i < array.Length(); ++i) strings.push_back(array.Get(i).As<Napi::String>().Utf8Value());
+  return strings;
+}
+
+// Sets [[name, value], ...] on a handle as option strings.
+inline void SetOptionStrings(mpv_handle* handle, const Napi::Array& options) {
+  for (uint32_t i = 0; i < options.Length(); ++i) {
+    std::vector<std::string> pair = StringsArg(options.Get(i));
+    mpv_set_option_string(handle, pair[0].c_str(), pair[1].c_str());
+  }
 }
 
 // mpv_* loops on handles of their own, and players of libmpv alone

@@ -17,13 +17,6 @@ namespace {
 
 std::vector<mpv_handle*> g_players;
 
-std::vector<std::string> Strings(const Napi::Value& value) {
-  Napi::Array array = value.As<Napi::Array>();
-  std::vector<std::string> strings;
-  for (uint32_t i = 0; i < array.Length(); ++i) strings.push_back(array.Get(i).As<Napi::String>().Utf8Value());
-  return strings;
-}
-
 // startCPlayer(windowId, [[name, value], ...], media) -> index: mpv_create,
 // the host window as "wid", mpv_initialize, then the options (the add-on's
 // fixed ones, set after initialisation as attach sets them) and loadfile.
@@ -46,10 +39,7 @@ Napi::Value StartCPlayer(const Napi::CallbackInfo& info) {
     Napi::Error::New(env, "mpv_initialize failed").ThrowAsJavaScriptException();
     return env.Undefined();
   }
-  for (uint32_t i = 0; i < options.Length(); ++i) {
-    std::vector<std::string> pair = Strings(options.Get(i));
-    mpv_set_option_string(handle, pair[0].c_str(), pair[1].c_str());
-  }
+  SetOptionStrings(handle, options);
   const char* load[] = {"loadfile", media.c_str(), nullptr};
   mpv_command_async(handle, 0, load);
   g_players.push_back(handle);

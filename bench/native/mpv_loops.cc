@@ -30,15 +30,6 @@ mpv_handle* HandleArg(const Napi::CallbackInfo& info) {
   return g_handles[index];
 }
 
-std::vector<std::string> StringsArg(const Napi::Value& value) {
-  Napi::Array array = value.As<Napi::Array>();
-  std::vector<std::string> strings;
-  for (uint32_t i = 0; i < array.Length(); ++i) {
-    strings.push_back(array.Get(i).As<Napi::String>().Utf8Value());
-  }
-  return strings;
-}
-
 Napi::Value Elapsed(Napi::Env env, int64_t start) {
   return Napi::Number::New(env, static_cast<double>(MonotonicNs() - start));
 }
@@ -52,11 +43,7 @@ Napi::Value CreateHandle(const Napi::CallbackInfo& info) {
     ThrowError(env, "mpv_create failed");
     return env.Undefined();
   }
-  Napi::Array options = info[0].As<Napi::Array>();
-  for (uint32_t i = 0; i < options.Length(); ++i) {
-    std::vector<std::string> pair = StringsArg(options.Get(i));
-    mpv_set_option_string(handle, pair[0].c_str(), pair[1].c_str());
-  }
+  SetOptionStrings(handle, info[0].As<Napi::Array>());
   if (mpv_initialize(handle) < 0) {
     mpv_terminate_destroy(handle);
     ThrowError(env, "mpv_initialize failed");
@@ -205,11 +192,7 @@ Napi::Value PlayClip(const Napi::CallbackInfo& info) {
   setlocale(LC_NUMERIC, "C");
   mpv_handle* handle = mpv_create();
   if (handle == nullptr) return Napi::Boolean::New(env, false);
-  Napi::Array options = info[0].As<Napi::Array>();
-  for (uint32_t i = 0; i < options.Length(); ++i) {
-    std::vector<std::string> pair = StringsArg(options.Get(i));
-    mpv_set_option_string(handle, pair[0].c_str(), pair[1].c_str());
-  }
+  SetOptionStrings(handle, info[0].As<Napi::Array>());
   std::string clip = info[1].As<Napi::String>().Utf8Value();
   int64_t deadline = MonotonicNs() + static_cast<int64_t>(info[2].As<Napi::Number>().DoubleValue() * 1e9);
   bool played = false;

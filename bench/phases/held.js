@@ -74,7 +74,8 @@ const READS = ['time-pos', 'pause', 'path', 'idle-active'];
 const HOST = { width: 320, height: 180 };
 const MEDIA_NAMES = { first: 'first-720p.mp4', second: 'second-480p.mp4', audio: 'tone.m4a' };
 
-// The ffmpeg arguments of each file, for media.js to make them elsewhere.
+// The ffmpeg arguments of each file, for bench/wine.js to make them on the
+// Linux side.
 function mediaClips() {
   const video = (name, size, frequency) => ({
     name,

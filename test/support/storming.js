@@ -2,7 +2,7 @@
 // Players against the libmpv double with a few events queued and wake-ups
 // streaming in from four threads each: for the child processes (and their
 // workers) of tests that end the host around them. Loads the double before
-// the add-on, as ./double requires.
+// the add-on, as testkit/double.js requires.
 const double = require('../../testkit/double');
 const host = require('../../testkit/host-window');
 const { MpvPlayer } = require('../../testkit/addon').load();
