@@ -9,6 +9,13 @@
 
 #include "napi_exports.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace lumerack_test {
 
 using lumerack_testkit::ExportFunctions;
@@ -26,6 +33,17 @@ struct HostWindowArgs {
   uint32_t rgb;
 };
 bool TakeHostWindowArgs(const Napi::CallbackInfo& info, HostWindowArgs* args);
+
+#ifdef _WIN32
+// Window ids on Windows are HWNDs as numbers (helper_win32.cc). WindowArg:
+// the window an id argument names, a whole number in 1..2^53; null for any
+// other value and for an id that IsWindow does not know, so a wrong id
+// never reaches user32 as a stale handle.
+HWND WindowArg(const Napi::CallbackInfo& info, size_t index);
+
+// The id of a window, or null for no window.
+Napi::Value WindowValue(Napi::Env env, HWND window);
+#endif
 
 // loadDouble, the wrappers of the double's lmd_* control functions, the
 // probe* functions that call the double's mpv_* functions directly and

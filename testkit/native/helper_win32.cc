@@ -30,6 +30,20 @@
 #include <vector>
 
 namespace lumerack_test {
+
+HWND WindowArg(const Napi::CallbackInfo& info, size_t index) {
+  if (index >= info.Length() || !info[index].IsNumber()) return nullptr;
+  double value = info[index].As<Napi::Number>().DoubleValue();
+  if (!std::isfinite(value) || value != std::floor(value) || value < 1 || value > 9007199254740992.0) return nullptr;
+  HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+  return IsWindow(window) ? window : nullptr;
+}
+
+Napi::Value WindowValue(Napi::Env env, HWND window) {
+  if (window == nullptr) return env.Null();
+  return Napi::Number::New(env, static_cast<double>(reinterpret_cast<uintptr_t>(window)));
+}
+
 namespace {
 
 using lumerack_testkit::EraseHostBackground;
@@ -40,23 +54,10 @@ const char kHostClass[] = "LumerackTestHost";
 
 // ---- Arguments ----
 
-// An id argument: a whole number in 1..2^53 that names a window.
-HWND WindowArg(const Napi::CallbackInfo& info, size_t index) {
-  if (index >= info.Length() || !info[index].IsNumber()) return nullptr;
-  double value = info[index].As<Napi::Number>().DoubleValue();
-  if (!std::isfinite(value) || value != std::floor(value) || value < 1 || value > 9007199254740992.0) return nullptr;
-  HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
-  return IsWindow(window) ? window : nullptr;
-}
-
 bool StringArg(const Napi::CallbackInfo& info, size_t index, std::string* out) {
   if (index >= info.Length() || !info[index].IsString()) return false;
   *out = info[index].As<Napi::String>().Utf8Value();
   return true;
-}
-
-Napi::Value WindowValue(Napi::Env env, HWND window) {
-  return Napi::Number::New(env, static_cast<double>(reinterpret_cast<uintptr_t>(window)));
 }
 
 // ---- Host windows ----
@@ -192,7 +193,6 @@ Napi::Value WindowClass(const Napi::CallbackInfo& info) {
 Napi::Value ParentOf(const Napi::CallbackInfo& info) {
   HWND window = WindowArg(info, 0);
   HWND parent = window != nullptr ? GetAncestor(window, GA_PARENT) : nullptr;
-  if (parent == nullptr) return info.Env().Null();
   return WindowValue(info.Env(), parent);
 }
 

@@ -14,7 +14,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,11 +35,7 @@ x11_display* Connect() {
 // A window id argument: a whole number in 1..2^32-1. Anything else is an
 // invalid id, answered like an unknown window rather than with a throw.
 bool WindowArg(const Napi::CallbackInfo& info, size_t index, xcb_window_t* out) {
-  if (index >= info.Length() || !info[index].IsNumber()) return false;
-  double value = info[index].As<Napi::Number>().DoubleValue();
-  if (!std::isfinite(value) || value != std::floor(value) || value < 1 || value > 4294967295.0) return false;
-  *out = static_cast<xcb_window_t>(value);
-  return true;
+  return UintArg(info, index, out) && *out != 0;
 }
 
 // ---- Functions ----

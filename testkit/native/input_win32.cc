@@ -3,6 +3,8 @@
 
 #include "input_win32.h"
 
+#include "host_window_win32.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -130,17 +132,13 @@ Napi::Value SendInputSteps(const Napi::CallbackInfo& info) {
 // Takes this thread's queued messages first.
 Napi::Value TakeMessages(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
-  MSG queued;
-  while (PeekMessageA(&queued, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&queued);
-    DispatchMessageA(&queued);
-  }
+  lumerack_testkit::PumpMessages();
   Napi::Array result = Napi::Array::New(env, g_messages.size());
   for (size_t i = 0; i < g_messages.size(); i++) {
     const RecordedMessage& m = g_messages[i];
     Napi::Object o = Napi::Object::New(env);
     o.Set("message", m.name);
-    o.Set("window", static_cast<double>(reinterpret_cast<uintptr_t>(m.window)));
+    o.Set("window", WindowValue(env, m.window));
     if (m.x != INT32_MIN) {
       o.Set("x", m.x);
       o.Set("y", m.y);
@@ -152,16 +150,10 @@ Napi::Value TakeMessages(const Napi::CallbackInfo& info) {
   return result;
 }
 
-HWND WindowArgument(const Napi::CallbackInfo& info) {
-  if (info.Length() < 1 || !info[0].IsNumber()) return nullptr;
-  auto window = reinterpret_cast<HWND>(static_cast<uintptr_t>(info[0].As<Napi::Number>().DoubleValue()));
-  return IsWindow(window) ? window : nullptr;
-}
-
 // focus(window): makes the window the foreground window and gives it the
 // keyboard focus, as a user's click on its frame would; true when it has it.
 Napi::Value Focus(const Napi::CallbackInfo& info) {
-  HWND window = WindowArgument(info);
+  HWND window = WindowArg(info, 0);
   if (window != nullptr) {
     SetForegroundWindow(window);
     SetFocus(window);
@@ -169,18 +161,13 @@ Napi::Value Focus(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), window != nullptr && GetFocus() == window);
 }
 
-Napi::Value WindowOrNull(Napi::Env env, HWND window) {
-  if (window == nullptr) return env.Null();
-  return Napi::Number::New(env, static_cast<double>(reinterpret_cast<uintptr_t>(window)));
-}
-
 // focusedWindow(): { focus, foreground }: the window of this thread that has
 // the keyboard focus, and the foreground window (null for none).
 Napi::Value FocusedWindow(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
   Napi::Object result = Napi::Object::New(env);
-  result.Set("focus", WindowOrNull(env, GetFocus()));
-  result.Set("foreground", WindowOrNull(env, GetForegroundWindow()));
+  result.Set("focus", WindowValue(env, GetFocus()));
+  result.Set("foreground", WindowValue(env, GetForegroundWindow()));
   return result;
 }
 
@@ -199,10 +186,12 @@ void RecordInputMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 }
 
 void InitInput(Napi::Env env, Napi::Object exports) {
-  exports.Set("sendInput", Napi::Function::New(env, SendInputSteps, "sendInput"));
-  exports.Set("takeMessages", Napi::Function::New(env, TakeMessages, "takeMessages"));
-  exports.Set("focus", Napi::Function::New(env, Focus, "focus"));
-  exports.Set("focusedWindow", Napi::Function::New(env, FocusedWindow, "focusedWindow"));
+  ExportFunctions(env, exports, {
+      {"sendInput", SendInputSteps},
+      {"takeMessages", TakeMessages},
+      {"focus", Focus},
+      {"focusedWindow", FocusedWindow},
+  });
 }
 
 }  // namespace lumerack_test
