@@ -49,9 +49,10 @@ module.exports = {
   children: (id) => native().children(id),
   geometry: (id) => native().geometry(id),
   mapped: (id) => native().mapped(id),
-  // Windows only: a host's style bits (GetWindowLongA). X11 windows have
-  // none, and the add-on keeps its stand-in for them in its own process.
-  style: (id) => native().style(id),
+  // A host's style bits (GetWindowLongA) on Windows; null on X11, whose
+  // windows have none (the add-on keeps its stand-in for them in its own
+  // process).
+  style: (id) => (process.platform === 'win32' ? native().style(id) : null),
   setStyle: (id, style) => native().setStyle(id, style),
   // The skip option of a style check: false on Windows.
   styleSkip: process.platform !== 'win32' && 'X11 windows have no style bits to read back',

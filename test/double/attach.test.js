@@ -17,13 +17,12 @@ const HOST_STYLE = 0x10cf0000;
 // there the style checks are skipped subtests, and the rest of each case
 // runs as on Windows. A subtest runs the beforeEach hook, which resets the
 // double, so each case checks styles last.
-const styleOf = (id) => (host.styleSkip ? null : host.style(id));
 const styleCheck = (t, name, check) => t.test(name, { skip: host.styleSkip }, check);
 // A host window with HOST_STYLE asked for; user32 adds bits of its own
 // (WS_CLIPSIBLINGS), so compare against what the window really has.
 function hostWindow(width, height) {
   const id = host.create(width, height, HOST_STYLE);
-  return { id, style: styleOf(id) };
+  return { id, style: host.style(id) };
 }
 const WS_CLIPCHILDREN = 0x02000000;
 const CHILD_STYLE = 0x54000000;
@@ -88,7 +87,7 @@ test('attach refuses what is not a handle, and changes nothing', async (t) => {
     assert.equal(player.attach(...args, 0, 0, 50, 50), false, label);
     assert.deepEqual(callsSince(logStart), [], `${label}: no libmpv call`);
     assert.deepEqual(host.children(hostId), [], `${label}: no window`);
-    stylesAfter.push([label, styleOf(hostId)]);
+    stylesAfter.push([label, host.style(hostId)]);
     assert.equal(player.resize(0, 0, 10, 10), null);
   }
   await styleCheck(t, 'the host style untouched', () => {
@@ -146,7 +145,7 @@ test('a second attach after a successful one changes nothing and gives false', a
   const { player } = newPlayer();
   assert.equal(player.attach(host.handle(hostId), 0, 0, 100, 100), true);
   const [child] = host.children(hostId);
-  const hostStyle = styleOf(hostId);
+  const hostStyle = host.style(hostId);
   const afterFirst = double.calls().length;
   for (const [label, target] of [['the same host', hostId], ['another host', otherHost]]) {
     assert.equal(player.attach(host.handle(target), 1, 1, 10, 10), false, label);

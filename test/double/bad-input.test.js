@@ -337,7 +337,7 @@ test('attach(handle): true for a Buffer big enough to hold a handle that names a
   await forEachKind(t, HANDLE_KINDS, async (kind, subtest) => {
     const hostId = host.create(200, 150, HOST_STYLE);
     // user32 adds bits of its own; X11 windows have no style bits at all.
-    const hostStyle = host.styleSkip ? null : host.style(hostId);
+    const hostStyle = host.style(hostId);
     current = new MpvPlayer({ onEvent }); // attach initialises a player once
     const args = kind.args(host.handle(hostId));
     double.clearCalls();
