@@ -13,7 +13,7 @@
 // results as JSON, writing no RESULTS.md.
 // Needs the Debian packages of scripts/install-deps.sh and the mpv player
 // (apt-get install mpv) for the JSON IPC comparison.
-const { spawn, spawnSync } = require('node:child_process');
+const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -21,7 +21,8 @@ const { ensureDisplay } = require('../scripts/lib/xvfb');
 const { RESULT_PREFIX } = require('./lib/harness');
 const { describeMachine, mpvCliVersion } = require('./lib/machine');
 const report = require('./lib/report');
-const { root, bench: benchBuild, tools } = require('../scripts/lib/paths');
+const cmakeJs = require('../scripts/lib/cmake-js');
+const { root, bench: benchBuild } = require('../scripts/lib/paths');
 
 const RESULTS_FILE = path.join(__dirname, 'RESULTS.md');
 const PLAYERS_CHART_FILE = path.join(__dirname, 'players.svg');
@@ -86,17 +87,11 @@ function checkPrerequisites() {
   }
 }
 
-function run(command, args) {
-  const result = spawnSync(command, args, { cwd: root, stdio: ['ignore', process.stderr, 'inherit'] });
-  if (result.error) throw result.error;
-  if (result.status !== 0) throw new Error(`${path.basename(args[0] ?? command)} ${args[1] ?? ''} failed`);
-}
-
-// configure, then build: `cmake-js compile` would keep an older cache's options.
+// cmake-js's output goes to stderr: stdout ends with the run's JSON line.
 function build() {
-  const common = ['--out', benchBuild.buildDir];
-  run(process.execPath, [tools.cmakeJs, 'configure', ...common, '--CDLUMERACK_TESTS=ON', '--CDLUMERACK_BENCH=ON', '--CDLUMERACK_SANITIZE=OFF']);
-  run(process.execPath, [tools.cmakeJs, 'build', ...common]);
+  const defines = { LUMERACK_TESTS: 'ON', LUMERACK_BENCH: 'ON', LUMERACK_SANITIZE: 'OFF' };
+  const status = cmakeJs.build({ buildDir: benchBuild.buildDir, defines, stdio: ['ignore', process.stderr, 'inherit'] });
+  if (status !== 0) throw new Error(`the bench's build exited with ${status}`);
 }
 
 // libmpv probes for Wayland and complains on every player when

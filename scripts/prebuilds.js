@@ -22,7 +22,8 @@ const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const buildWin = require('./build-win');
-const { root, linux: linuxBuild, tools, ADDON } = require('./lib/paths');
+const cmakeJs = require('./lib/cmake-js');
+const { root, linux: linuxBuild, ADDON } = require('./lib/paths');
 const { nodeApiEntryPoints } = require('./lib/node-api-entry-points');
 
 const prebuildsDir = path.join(root, 'prebuilds');
@@ -52,13 +53,12 @@ function run(command, args) {
   if (result.status !== 0) throw new Error(`${path.basename(command)} ${args.slice(0, 2).join(' ')} exited with ${result.status}`);
 }
 
-// configure, then build, as scripts/test.js does: cmake-js compile would
-// keep an older cache's options.
+// Every option that adds to the add-on or builds more beside it, off.
 function buildLinux() {
-  const out = ['--out', linuxBuild.prebuildDir];
-  const options = ['LUMERACK_TESTS', 'LUMERACK_SANITIZE', 'LUMERACK_DEMO', 'LUMERACK_BENCH'].map((name) => `--CD${name}=OFF`);
-  run(process.execPath, [tools.cmakeJs, 'configure', ...out, ...options]);
-  run(process.execPath, [tools.cmakeJs, 'build', ...out]);
+  const off = ['LUMERACK_TESTS', 'LUMERACK_SANITIZE', 'LUMERACK_DEMO', 'LUMERACK_BENCH', 'LUMERACK_REPRO'];
+  const defines = Object.fromEntries(off.map((name) => [name, 'OFF']));
+  const status = cmakeJs.build({ buildDir: linuxBuild.prebuildDir, defines });
+  if (status !== 0) throw new Error(`the Linux build exited with ${status}`);
   return linuxBuild.prebuildAddon;
 }
 

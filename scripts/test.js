@@ -14,7 +14,8 @@ const path = require('node:path');
 const fs = require('node:fs');
 const { ensureDisplay } = require('./lib/xvfb');
 const sanitizer = require('./lib/sanitizer');
-const { root, cmakeJsOutput, linux, tools } = require('./lib/paths');
+const cmakeJs = require('./lib/cmake-js');
+const { root, cmakeJsOutput, linux } = require('./lib/paths');
 
 function parseArguments(argv) {
   const options = { buildDir: linux.buildDir, sanitize: false, churn: null, files: [] };
@@ -40,25 +41,9 @@ const configOf = ({ sanitize, debugInfo }) => (sanitize || debugInfo ? 'RelWithD
 // Where a build puts the add-on and the test binaries.
 const outputDirOf = (options) => cmakeJsOutput(options.buildDir, configOf(options));
 
-// The generator of an existing cache, kept: cmake-js asks for Ninja
-// whenever ninja is on PATH, and CMake refuses to switch generators on a
-// cache (one configured before scripts/install-win-deps.sh brought ninja,
-// as on a fresh machine).
-function cachedGenerator(buildDir) {
-  const cache = path.resolve(root, buildDir, 'CMakeCache.txt');
-  const match = fs.existsSync(cache) && /^CMAKE_GENERATOR:INTERNAL=(.+)$/m.exec(fs.readFileSync(cache, 'utf8'));
-  return match ? ['--generator', match[1]] : [];
-}
-
-// configure, then build: cmake-js compile would keep an older cache's options.
 function build(options) {
-  const { buildDir, sanitize } = options;
-  const { cmakeJs } = tools;
-  const common = ['--out', buildDir, ...cachedGenerator(buildDir)];
-  if (configOf(options) !== 'Release') common.push('--config', configOf(options));
-  const configure = [cmakeJs, 'configure', ...common, '--CDLUMERACK_TESTS=ON', `--CDLUMERACK_SANITIZE=${sanitize ? 'ON' : 'OFF'}`];
-  if (run(process.execPath, configure) !== 0) return 1;
-  return run(process.execPath, [cmakeJs, 'build', ...common]);
+  const defines = { LUMERACK_TESTS: 'ON', LUMERACK_SANITIZE: options.sanitize ? 'ON' : 'OFF' };
+  return cmakeJs.build({ buildDir: options.buildDir, config: configOf(options), defines });
 }
 
 // The folders of test/, by what backs them (the README's Layout): npm test

@@ -11,8 +11,8 @@
 const { spawn } = require('node:child_process');
 const path = require('node:path');
 const { ensureDisplay } = require('../../scripts/lib/xvfb');
-const { run } = require('../../scripts/test');
-const { bench: buildFolders, tools } = require('../../scripts/lib/paths');
+const cmakeJs = require('../../scripts/lib/cmake-js');
+const { bench: buildFolders } = require('../../scripts/lib/paths');
 
 const VARIANTS = {
   'xim-race': ['xim_race'],
@@ -38,11 +38,7 @@ function parseArguments(argv) {
   return options;
 }
 
-function build() {
-  const common = ['--out', buildFolders.reproBuildDir];
-  if (run(process.execPath, [tools.cmakeJs, 'configure', ...common, '--CDLUMERACK_REPRO=ON']) !== 0) return false;
-  return run(process.execPath, [tools.cmakeJs, 'build', ...common]) === 0;
-}
+const build = () => cmakeJs.build({ buildDir: buildFolders.reproBuildDir, defines: { LUMERACK_REPRO: 'ON' } }) === 0;
 
 // How one run ended: 'ok', 'status N', 'SIGABRT', 'hang', with the last
 // line of its standard error when it failed.
