@@ -16,8 +16,8 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { ensureDisplay } = require('./lib/xvfb');
-const { build, outputDirOf, testFilesIn, SUITES } = require('./test');
-const { root, linux, piecesOf } = require('./lib/paths');
+const { build, outputDirOf } = require('./test');
+const { root, linux, piecesOf, suites, testFilesIn } = require('./lib/paths');
 
 function parseArguments(argv) {
   const options = { buildDir: linux.valgrindBuildDir, debugInfo: true, sanitize: false, files: [] };
@@ -127,7 +127,7 @@ async function main() {
   fs.rmSync(reports, { recursive: true, force: true });
   fs.mkdirSync(reports, { recursive: true });
 
-  const files = options.files.length > 0 ? options.files : testFilesIn(SUITES.double);
+  const files = options.files.length > 0 ? options.files : testFilesIn(suites.double);
   const display = await ensureDisplay();
   const env = { ...process.env, DISPLAY: display.display, LUMERACK_TEST_BUILD: outputDir, LUMERACK_UNDER_VALGRIND: '1' };
   const started = Date.now();

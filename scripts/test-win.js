@@ -20,8 +20,9 @@ const { ensureDisplay } = require('./lib/xvfb');
 const buildWin = require('./build-win');
 const wineEnv = require('./lib/wine-session');
 const libmpvWin = require('./lib/libmpv-win-dll');
-const { testFilesIn, SUITES } = require('./test');
 const paths = require('./lib/paths');
+
+const { suites, testFilesIn } = paths;
 
 function parseArguments(argv) {
   const options = { build: true, buildDir: paths.win32.outputDir, nodeVersion: wineEnv.DEFAULT_NODE_VERSION, files: [] };
@@ -35,13 +36,16 @@ function parseArguments(argv) {
 }
 
 function defaultTestFiles() {
-  const realLibmpv = libmpvWin.available() ? testFilesIn(SUITES.win32Real) : [];
-  return [...testFilesIn(SUITES.double), ...testFilesIn(SUITES.win32), ...realLibmpv];
+  const realLibmpv = libmpvWin.available() ? testFilesIn(suites.win32Real) : [];
+  return [...testFilesIn(suites.double), ...testFilesIn(suites.win32), ...realLibmpv];
 }
+
+// A file of test/win32-real/: it runs against the real DLL, in a node.exe of its own.
+const isRealLibmpvTest = (file) => path.resolve(paths.root, file).startsWith(path.join(paths.root, suites.win32Real) + path.sep);
 
 // The node.exe runs: the double's files, then the real libmpv's.
 function testRuns(files) {
-  const real = files.filter(libmpvWin.isRealLibmpvTest);
+  const real = files.filter(isRealLibmpvTest);
   const runs = [];
   const standIn = files.filter((file) => !real.includes(file));
   if (standIn.length > 0) runs.push({ label: 'node-test', files: standIn, args: [], env: {} });

@@ -10,12 +10,10 @@
 // and runs the tests under them (see sanitizer.js). --churn sets how many
 // players the churn tests make and destroy (their own default is small).
 const { spawnSync } = require('node:child_process');
-const path = require('node:path');
-const fs = require('node:fs');
 const { ensureDisplay } = require('./lib/xvfb');
 const sanitizer = require('./lib/sanitizer');
 const cmakeJs = require('./lib/cmake-js');
-const { root, cmakeJsOutput, linux } = require('./lib/paths');
+const { root, cmakeJsOutput, linux, suites, testFilesIn } = require('./lib/paths');
 
 function parseArguments(argv) {
   const options = { buildDir: linux.buildDir, sanitize: false, churn: null, files: [] };
@@ -46,25 +44,8 @@ function build(options) {
   return cmakeJs.build({ buildDir: options.buildDir, config: configOf(options), defines });
 }
 
-// The folders of test/, by what backs them (the README's Layout): npm test
-// runs the tools' tests, the libmpv double's and the real libmpv's on X11.
-const SUITES = Object.freeze({
-  tools: 'test/tools',
-  double: 'test/double',
-  x11: 'test/x11',
-  win32: 'test/win32',
-  win32Real: 'test/win32-real',
-});
-
-// The test files of one folder of test/, sorted.
-function testFilesIn(dir) {
-  const full = path.join(root, dir);
-  if (!fs.existsSync(full)) return [];
-  return fs.readdirSync(full).filter((name) => name.endsWith('.test.js')).sort().map((name) => `${dir}/${name}`);
-}
-
 function defaultTestFiles() {
-  return [SUITES.tools, SUITES.double, SUITES.x11].flatMap(testFilesIn);
+  return [suites.tools, suites.double, suites.x11].flatMap(testFilesIn);
 }
 
 async function main() {
@@ -88,7 +69,7 @@ async function main() {
   process.exit(status);
 }
 
-module.exports = { run, build, outputDirOf, defaultTestFiles, testFilesIn, SUITES };
+module.exports = { run, build, outputDirOf, defaultTestFiles };
 
 if (require.main === module) {
   main().catch((error) => {

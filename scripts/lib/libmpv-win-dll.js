@@ -8,8 +8,7 @@
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { root, libmpvWin: layout } = require('./paths');
-const { SUITES } = require('../test');
+const { libmpvWin: layout } = require('./paths');
 
 const available = () => fs.existsSync(layout.dll);
 
@@ -43,8 +42,6 @@ function ensureMedia() {
   return layout.mediaDir;
 }
 
-const isRealLibmpvTest = (file) => path.resolve(root, file).startsWith(path.join(root, SUITES.win32Real) + path.sep);
-
 // What the Windows processes need, with paths already in Windows form.
 function environment(toWindowsPath) {
   return {
@@ -53,4 +50,4 @@ function environment(toWindowsPath) {
   };
 }
 
-module.exports = { available, ensureMedia, isRealLibmpvTest, environment };
+module.exports = { available, ensureMedia, environment };

@@ -88,6 +88,25 @@ const bench = {
   reproBinDir: path.join(cmakeJsOutput(path.join('build', 'repro')), 'repro'),
 };
 
+// The folders of test/, by what backs them (the README's Layout): npm test
+// runs the tools' tests, the libmpv double's and the real libmpv's on X11;
+// npm run test:win the double's, the Win32 ones and the real Windows
+// libmpv's.
+const suites = Object.freeze({
+  tools: 'test/tools',
+  double: 'test/double',
+  x11: 'test/x11',
+  win32: 'test/win32',
+  win32Real: 'test/win32-real',
+});
+
+// The test files of one folder of test/, sorted, relative to the checkout.
+function testFilesIn(dir) {
+  const full = path.join(root, dir);
+  if (!fs.existsSync(full)) return [];
+  return fs.readdirSync(full).filter((name) => name.endsWith('.test.js')).sort().map((name) => `${dir}/${name}`);
+}
+
 // The project's own tools and the folders that child processes are handed
 // (process.env.TESTKIT, process.env.SUPPORT: test/support/child.js).
 const tools = {
@@ -153,7 +172,7 @@ const settings = {
 };
 
 module.exports = {
-  root, build, ADDON, cmakeJsOutput, piecesOf, linux, win32, libmpvWin, demo, bench, tools,
+  root, build, ADDON, cmakeJsOutput, piecesOf, linux, win32, libmpvWin, demo, bench, suites, testFilesIn, tools,
   testBuild, cacheRoot, wine, settings,
 };
 
