@@ -69,7 +69,7 @@ async function main() {
   process.exit(status);
 }
 
-module.exports = { run, build, outputDirOf, defaultTestFiles };
+module.exports = { build, outputDirOf };
 
 if (require.main === module) {
   main().catch((error) => {

@@ -143,18 +143,17 @@ function ensureRoot(recipe, { quiet = false } = {}) {
 
 // For command lines: prints the root's folder (and only that) on stdout,
 // or with --key only the cache key, without making the root.
-function main(recipe, { printKey = false } = {}) {
+function main(recipe) {
   try {
     if (process.argv.includes('--key')) {
       console.log(rootKey(recipe));
       return;
     }
-    const { root, key } = ensureRoot(recipe, { quiet: true });
-    console.log(printKey ? `${root} ${key}` : root);
+    console.log(ensureRoot(recipe, { quiet: true }).root);
   } catch (error) {
     console.error(error.message);
     process.exit(1);
   }
 }
 
-module.exports = { ensureRoot, rootPaths, main };
+module.exports = { ensureRoot, main };

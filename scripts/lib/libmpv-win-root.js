@@ -3,7 +3,8 @@
 // build:libmpv-win; made, cached and unpacked by debian-root.js): the
 // mingw-w64 12 cross compilers, meson, cmake and the code generators, all
 // trixie's, so the build takes nothing from the machine but mmdebstrap and
-// zstd. Printed on stdout, with the root's cache key, for the build script.
+// zstd. Run by the build script, which reads the root's folder from stdout
+// (or, with --key, only its cache key).
 const debianRoot = require('./debian-root');
 
 const LIBMPV_WIN_ROOT = {
@@ -20,6 +21,4 @@ const LIBMPV_WIN_ROOT = {
   ],
 };
 
-module.exports = { LIBMPV_WIN_ROOT };
-
-if (require.main === module) debianRoot.main(LIBMPV_WIN_ROOT, { printKey: true });
+if (require.main === module) debianRoot.main(LIBMPV_WIN_ROOT);

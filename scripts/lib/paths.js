@@ -30,7 +30,6 @@ function piecesOf(outputDir, platform = process.platform) {
   const testDir = path.join(outputDir, 'test');
   return {
     addon: path.join(outputDir, ADDON),
-    testDir,
     helper: path.join(testDir, 'test_helper.node'),
     double: path.join(testDir, 'double', platform === 'win32' ? 'libmpv-2.dll' : 'libmpv.so.2'),
     // Windows only: a libmpv-2.dll that marks its loading, and a stand-in
@@ -172,7 +171,7 @@ const settings = {
 };
 
 module.exports = {
-  root, build, ADDON, cmakeJsOutput, piecesOf, linux, win32, libmpvWin, demo, bench, suites, testFilesIn, tools,
+  root, ADDON, cmakeJsOutput, piecesOf, linux, win32, libmpvWin, demo, bench, suites, testFilesIn, tools,
   testBuild, cacheRoot, wine, settings,
 };
 

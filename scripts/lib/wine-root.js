@@ -31,6 +31,6 @@ const WINE_ROOT = {
 
 const ensureWineRoot = () => debianRoot.ensureRoot(WINE_ROOT);
 
-module.exports = { ensureWineRoot, WINE_ROOT };
+module.exports = { ensureWineRoot };
 
 if (require.main === module) debianRoot.main(WINE_ROOT);

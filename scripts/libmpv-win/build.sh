@@ -191,7 +191,7 @@ apply_patches() {  # step dir
 # front rather than as a failure half way through.
 check_host_tools() {
   local tool missing=""
-  for tool in node mmdebstrap zstd unshare chroot flock; do
+  for tool in mmdebstrap zstd unshare chroot flock; do
     command -v "$tool" >/dev/null || missing+=" $tool"
   done
   [ -z "$missing" ] || { say "missing:$missing (bash scripts/install-win-deps.sh)"; return 1; }
@@ -203,7 +203,7 @@ check_host_tools() {
 # the environment the build needs: nothing from the machine's PATH or Python.
 build_in_root() {
   local build_root
-  build_root="$(node "$root/scripts/lib/libmpv-win-root.js" | cut -d' ' -f1)"
+  build_root="$(node "$root/scripts/lib/libmpv-win-root.js")"
   unshare --mount --propagation private -- \
     sh "$root/scripts/enter-root.sh" "$build_root" "$root" "$cache_root" -- \
     /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
