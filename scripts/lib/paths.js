@@ -1,10 +1,14 @@
 'use strict';
 // Where things are on the development side (the scripts, the test kit, the
-// tests, the demo and the bench), and the LUMERACK_* variables it reads:
-// each folder is worked out here, and each variable read here, once. The
-// README's "Environment variables" table lists them all, with the two that
-// the shipped package reads itself (lib/ and install/ never require this
-// module: an installed copy has no scripts/).
+// tests, the demo and the bench), and the LUMERACK_* settings it reads:
+// each folder is worked out here, and each setting read here, once. Three
+// variables are not settings but private hand-offs, read where they are
+// set: LUMERACK_TEST_PRELOAD and LUMERACK_TEST_MESSAGE_LOOP, from
+// test/support/libmpv-win32.js to the case processes it starts, and
+// LUMERACK_LIBMPV_BUILD_ROOT, from scripts/libmpv-win/build.sh to itself
+// inside its build root. The README's "Environment variables" table lists
+// them all, with the two that the shipped package reads itself (lib/ and
+// install/ never require this module: an installed copy has no scripts/).
 //
 // It loads in a Windows node.exe under Wine too (the test kit requires it),
 // so it computes nothing at load time that only Linux can: the cache root
