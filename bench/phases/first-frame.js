@@ -10,6 +10,7 @@ const { PLAYER_OPTIONS, benchNative, sleep, runPhase } = require('../lib/harness
 const addon = require('../../testkit/addon');
 const hostWindow = require('../../testkit/host-window');
 const { makeMedia } = require('../../testkit/playback');
+const { h264Clip } = require('../lib/media');
 const { median, percentile } = require('../lib/stats');
 const { loadAverage } = require('../lib/machine');
 const collection = require('../lib/collection');
@@ -20,11 +21,7 @@ const SAMPLES = Number(process.env.BENCH_FIRST_FRAME_SAMPLES ?? (QUICK ? 2 : 12)
 const PLAY_SETTLE_MS = 200;
 
 function media() {
-  const made = makeMedia([{
-    name: 'h264-720p.mp4',
-    args: ['-f', 'lavfi', '-i', 'testsrc2=s=1280x720:r=30:d=20', '-f', 'lavfi', '-i', 'sine=f=440:d=20',
-      '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest'],
-  }]);
+  const made = makeMedia([h264Clip('h264-720p.mp4')]);
   return { file: made.files[0], remove: made.remove };
 }
 

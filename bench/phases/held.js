@@ -43,6 +43,7 @@ const path = require('node:path');
 const addon = require('../../testkit/addon');
 const hostWindow = require('../../testkit/host-window');
 const { makeMedia } = require('../../testkit/playback');
+const { h264Clip } = require('../lib/media');
 const { sleep, runPhase } = require('../lib/harness');
 const { median } = require('../lib/stats');
 const collection = require('../lib/collection');
@@ -77,14 +78,9 @@ const MEDIA_NAMES = { first: 'first-720p.mp4', second: 'second-480p.mp4', audio:
 // The ffmpeg arguments of each file, for bench/wine.js to make them on the
 // Linux side.
 function mediaClips() {
-  const video = (name, size, frequency) => ({
-    name,
-    args: ['-f', 'lavfi', '-i', `testsrc2=s=${size}:r=30:d=20`, '-f', 'lavfi', '-i', `sine=f=${frequency}:d=20`,
-      '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest'],
-  });
   return [
-    video(MEDIA_NAMES.first, '1280x720', 440),
-    video(MEDIA_NAMES.second, '854x480', 660),
+    h264Clip(MEDIA_NAMES.first, '1280x720', 440),
+    h264Clip(MEDIA_NAMES.second, '854x480', 660),
     { name: MEDIA_NAMES.audio, args: ['-f', 'lavfi', '-i', 'sine=f=550:d=20', '-c:a', 'aac'] },
   ];
 }

@@ -25,6 +25,7 @@ const path = require('node:path');
 const addon = require('../../testkit/addon');
 const hostWindow = require('../../testkit/host-window');
 const { makeMedia } = require('../../testkit/playback');
+const { h264Clip } = require('../lib/media');
 const { benchNative, sleep, turns, runPhase } = require('../lib/harness');
 const { median, percentile } = require('../lib/stats');
 const proc = require('../../testkit/proc');
@@ -45,13 +46,7 @@ const ms = (ns) => ns / 1e6;
 // The h264 720p file (20 s of testsrc2 with a tone), and libavfilter's
 // test source played directly.
 function media() {
-  const made = makeMedia([
-    {
-      name: 'h264-720p.mp4',
-      args: ['-f', 'lavfi', '-i', 'testsrc2=s=1280x720:r=30:d=20', '-f', 'lavfi', '-i', 'sine=f=440:d=20',
-        '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest'],
-    },
-  ]);
+  const made = makeMedia([h264Clip('h264-720p.mp4')]);
   return { sources: { file: made.files[0], lavfi: 'av://lavfi:testsrc2' }, remove: made.remove };
 }
 
