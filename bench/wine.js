@@ -20,7 +20,6 @@
 // in getProperty for the core). See "Keeping the app responsive" in the
 // README.
 const CONFIGS = 'forceWindow,advised';
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startXvfb } = require('../scripts/lib/xvfb');
@@ -42,17 +41,6 @@ function parseArguments(argv) {
   return { build: !argv.includes('--no-build'), rounds };
 }
 
-function ensureMedia() {
-  fs.mkdirSync(MEDIA_DIR, { recursive: true });
-  for (const { name, args } of mediaClips()) {
-    const file = path.join(MEDIA_DIR, name);
-    if (fs.existsSync(file)) continue;
-    const partial = `${file}.part${path.extname(file)}`;
-    execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', ...args, partial]);
-    fs.renameSync(partial, file);
-  }
-}
-
 // The phase's result line, from the file its stdout went to.
 function readResult() {
   const stdout = fs.readFileSync(path.join(paths.wine().logDir, `${LABEL}.stdout.txt`), 'utf8');
@@ -65,7 +53,7 @@ async function main() {
   const options = parseArguments(process.argv.slice(2));
   if (!libmpvWin.available()) throw new Error(`${paths.libmpvWin.dll} is missing: npm run build:libmpv-win`);
   if (options.build) buildWin.build({ tests: true });
-  ensureMedia();
+  libmpvWin.makeClips(MEDIA_DIR, mediaClips());
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
   const display = await startXvfb({ width: 1024, height: 640 });
   const load = { start: loadAverage() };

@@ -12,35 +12,46 @@ const { libmpvWin: layout } = require('./paths');
 
 const available = () => fs.existsSync(layout.dll);
 
-// name -> ffmpeg arguments. h264 in mp4 with AAC sound (h264-aac.mp4): what
-// D3D11VA would decode, and a sound track for the audio output to open.
-const CLIPS = {
+// { name, ffmpeg arguments }. h264 in mp4 with AAC sound (h264-aac.mp4):
+// what D3D11VA would decode, and a sound track for the audio output to open.
+const CLIPS = [
   // The test pattern: colour bars, a gradient, a moving box and a running
   // clock, so the picture has many colours and changes every frame; 4:3
   // like every rectangle the cases play it in, so it fills them.
-  'pattern.mp4': [
-    '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=30:d=60',
-    '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p',
-  ],
-  'h264-aac.mp4': [
-    '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=30:d=20',
-    '-f', 'lavfi', '-i', 'sine=f=440:d=20',
-    '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
-  ],
-};
+  {
+    name: 'pattern.mp4',
+    args: [
+      '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=30:d=60',
+      '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p',
+    ],
+  },
+  {
+    name: 'h264-aac.mp4',
+    args: [
+      '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=30:d=20',
+      '-f', 'lavfi', '-i', 'sine=f=440:d=20',
+      '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
+    ],
+  },
+];
 
-// Made once; a clip made by an interrupted run is made again.
-function ensureMedia() {
-  fs.mkdirSync(layout.mediaDir, { recursive: true });
-  for (const [name, args] of Object.entries(CLIPS)) {
-    const file = path.join(layout.mediaDir, name);
+// Clips for the Windows programs, kept in `dir` (this module's, or the
+// Windows bench's): each made once with ffmpeg, under a temporary name
+// until whole, so a clip that an interrupted run left half made is made
+// again.
+function makeClips(dir, clips) {
+  fs.mkdirSync(dir, { recursive: true });
+  for (const { name, args } of clips) {
+    const file = path.join(dir, name);
     if (fs.existsSync(file)) continue;
     const partial = `${file}.part${path.extname(file)}`;
     execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', ...args, partial]);
     fs.renameSync(partial, file);
   }
-  return layout.mediaDir;
+  return dir;
 }
+
+const ensureMedia = () => makeClips(layout.mediaDir, CLIPS);
 
 // What the Windows processes need, with paths already in Windows form.
 function environment(toWindowsPath) {
@@ -50,4 +61,4 @@ function environment(toWindowsPath) {
   };
 }
 
-module.exports = { available, ensureMedia, environment };
+module.exports = { available, makeClips, environment };
