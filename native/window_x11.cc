@@ -241,6 +241,9 @@ HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName,
   WriteClassAndName(xcb, id, className, windowName);
   if (style & WS_VISIBLE) xcb_map_window(xcb, id);
   Finish(xcb);
+  // XCB reports no request error on a connection that has broken (the
+  // server went between two calls): no window was made.
+  if (xcb_connection_has_error(xcb)) return nullptr;
   Styles().ForgetGoneWindows(xcb);
   Styles().Replace(id, style);
   return ToHandle(id);
