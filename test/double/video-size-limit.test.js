@@ -43,18 +43,18 @@ test.beforeEach(() => double.reset());
 test.after(() => collect());
 
 test('attach makes the child window no larger than 16384 on either side', () => {
-  const hostId = host.create(200, 150);
   for (const { label, value, size } of SIZES) {
     for (const side of Object.keys(SIDES)) {
       const { width, height } = SIDES[side](value);
+      const hostId = host.create(200, 150);
       const player = new MpvPlayer({ onEvent });
       assert.equal(player.attach(host.handle(hostId), 3, 4, width, height), true, `${label} as ${side}`);
       host.sync();
-      const child = host.children(hostId).at(-1);
+      const [child] = host.children(hostId);
       assert.deepEqual(host.geometry(child), expectedGeometry(3, 4, side, size), `${label} as ${side}`);
+      host.destroy(hostId);
     }
   }
-  host.destroy(hostId);
 });
 
 test('resize holds the child window to 16384 on either side, and moves it as asked', () => {
