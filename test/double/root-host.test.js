@@ -40,8 +40,11 @@ function attachAndDrop(hostId) {
 const teardownCalls = (start) => double.calls().slice(start).map((c) => [c.fn, ...c.args]);
 const lostWindowWaits = (calls) => calls.filter(([fn, name]) => fn === 'mpv_wait_event' || (fn === 'mpv_get_property' && name === 'current-vo'));
 
-test('the root window as host: the child is made in it and destroyed with the player, with no wait', async () => {
+const WS_CLIPCHILDREN = 0x02000000;
+
+test('the root window as host: the child is made in it and destroyed with the player, with no wait', async (t) => {
   const root = host.root();
+  const rootStyle = host.style(root);
   const child = attachAndDrop(root);
   host.sync();
   assert.equal(host.exists(child), true);
@@ -56,6 +59,12 @@ test('the root window as host: the child is made in it and destroyed with the pl
   const calls = teardownCalls(dropped);
   assert.deepEqual(lostWindowWaits(calls), [], 'no wait for a lost window');
   assert.ok(calls.some(([fn]) => fn === 'mpv_terminate_destroy'));
+  // The desktop window clips its children already (WS_CLIPCHILDREN is
+  // among its style bits), so attach's change to the host changes nothing.
+  await t.test('the desktop window keeps its style bits', { skip: host.styleSkip }, () => {
+    assert.equal(host.style(root), (rootStyle | WS_CLIPCHILDREN) >>> 0);
+    assert.equal(host.style(root), rootStyle, 'WS_CLIPCHILDREN was among them');
+  });
 });
 
 // The contrast that the root case must not fall into: a host destroyed
