@@ -130,9 +130,8 @@ StyleTable& Styles() {
   return *table;
 }
 
-// One connection for the process, opened on first use (every environment's
-// JavaScript thread shares it; XCB serialises requests itself). Null when no
-// display can be reached.
+// A connection to the display that DISPLAY names; null when none can be
+// reached.
 xcb_connection_t* Connect() {
   xcb_connection_t* xcb = xcb_connect(nullptr, nullptr);
   if (!xcb_connection_has_error(xcb)) return xcb;
@@ -140,11 +139,13 @@ xcb_connection_t* Connect() {
   return nullptr;
 }
 
-// The shared connection, made anew whenever there is none that works: a
-// display that could not be reached at the first attach (DISPLAY not yet
-// set, the server not yet up) is found at a later one, and a connection
-// that has broken (the server went away) is not used again. Null when no
-// display can be reached now.
+// The one connection of the process, shared by every environment's
+// JavaScript thread (XCB serialises requests itself). It is opened on first
+// use and made anew whenever there is none that works: a display that could
+// not be reached at the first attach (DISPLAY not yet set, the server not
+// yet up) is found at a later one, and a connection that has broken (the
+// server went away) is not used again. Null when no display can be reached
+// now.
 //
 // A broken connection is left open, never disconnected: another
 // environment's thread may be inside a call on it, and XCB answers every
@@ -153,9 +154,11 @@ xcb_connection_t* Connect() {
 // lost server, and libmpv's own Xlib connection ends the process at that
 // point anyway as soon as a video output is open.
 xcb_connection_t* Xcb() {
-  static std::mutex mutex;
+  // Never destroyed, like the style table: another environment's thread
+  // may still make a call while the process exits.
+  static std::mutex* const mutex = new std::mutex();
   static xcb_connection_t* shared = nullptr;
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(*mutex);
   if (shared != nullptr && !xcb_connection_has_error(shared)) return shared;
   // The ids in the table named windows of the server that went.
   if (shared != nullptr) Styles().Clear();
