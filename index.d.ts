@@ -60,7 +60,11 @@ export class MpvPlayer {
    * `window-dragging=no`).
    *
    * The rectangle follows the handle: `x`, `y`, `width`, `height`, in
-   * that order. Fractions are truncated. Only the number of values decides
+   * that order. Fractions are truncated. A width or height above 16384
+   * (the largest that libmpv's renderers draw: Direct3D 11's texture
+   * limit) is taken as 16384, a number beyond it included (`2 ** 32`,
+   * `Infinity`), which would otherwise lose its high bits; zero, negative
+   * sizes and NaN are taken as they are. Only the number of values decides
    * the defaults (x 0, y 0, width 640, height 480): leave out values from
    * the end. An `undefined` in their place is a value that is not a
    * number, so it throws (see below), which is why these are not declared
@@ -81,7 +85,10 @@ export class MpvPlayer {
    *   got as far as initialising libmpv, successfully or not (this one
    *   then changes nothing: the video stays in the first window; libmpv
    *   initialises a player once). Only after a refused handle does another
-   *   `attach` try again; otherwise make a new player.
+   *   `attach` try again; otherwise make a new player. On Linux that
+   *   includes an X display that could not be reached: a later `attach`
+   *   connects again. The X11 root window (or the desktop window on
+   *   Windows) is a host like any other.
    * @throws TypeError when a rectangle value is not a number (`undefined`,
    *   `null`, a numeric string): only after the whole call has run with 0
    *   in that value's place. `attach(handle, undefined, 20)` makes the
@@ -101,7 +108,8 @@ export class MpvPlayer {
   /**
    * Moves and sizes the video window: the child window that `attach` made,
    * also after an `attach` that returned false because libmpv failed to
-   * initialise. Needs all four values, with no defaults. Does nothing, and
+   * initialise. Needs all four values, with no defaults. A width or height
+   * above 16384 is taken as 16384, as in `attach`. Does nothing, and
    * converts nothing, with fewer than four arguments or while no `attach`
    * has made a window (none has run yet, or its handle was refused or named
    * no window).

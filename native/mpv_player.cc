@@ -1,5 +1,6 @@
 #include "mpv_player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
@@ -66,6 +67,14 @@ constexpr FixedOption kFixedOptions[] = {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
+// The largest width or height the child window gets. libmpv sizes its
+// swapchain or framebuffer to the window, and renderers give out beyond
+// their largest texture: Direct3D 11 at feature level 11 and Mesa's llvmpipe
+// both stop at 16384. Larger windows ended the process (a SIGSEGV on
+// llvmpipe's threads, Xlib's fatal IO error) where a layout bug in an app,
+// a logical size scaled twice, was enough to ask for one.
+constexpr int32_t kMaxVideoSize = 16384;
+
 // How long a player whose host window went first lets libmpv take to
 // notice: it has always done so within a few frames' time (see
 // AwaitLostWindowShutdown).
@@ -99,6 +108,24 @@ int32_t ToInt32(const Napi::Value& value) {
 int32_t ArgumentOr(const Napi::CallbackInfo& info, size_t index,
                    int32_t fallback) {
   return info.Length() > index ? ToInt32(info[index]) : fallback;
+}
+
+// A width or height, converted as every rectangle value is, then held to
+// kMaxVideoSize. A number beyond it counts as the largest size before the
+// conversion, which would otherwise keep its low 32 bits: 2**32 + 30000
+// would give a window of 30000 and 2**31 a negative one, where the caller
+// asked for a large one. Zero and negative sizes pass unchanged.
+int32_t ToVideoSize(const Napi::Value& value) {
+  if (value.IsNumber() &&
+      value.As<Napi::Number>().DoubleValue() > kMaxVideoSize) {
+    return kMaxVideoSize;
+  }
+  return std::min(ToInt32(value), kMaxVideoSize);
+}
+
+int32_t VideoSizeOr(const Napi::CallbackInfo& info, size_t index,
+                    int32_t fallback) {
+  return info.Length() > index ? ToVideoSize(info[index]) : fallback;
 }
 
 // Little-endian, whatever the machine's own byte order: bytes 0 to 7 of a
@@ -370,8 +397,8 @@ Napi::Value MpvPlayer::Attach(const Napi::CallbackInfo& info) {
   parentHwnd_ = ReadWindowHandle(buffer.Data(), buffer.Length());
   int32_t x = ArgumentOr(info, 1, 0);
   int32_t y = ArgumentOr(info, 2, 0);
-  int32_t width = ArgumentOr(info, 3, kDefaultWidth);
-  int32_t height = ArgumentOr(info, 4, kDefaultHeight);
+  int32_t width = VideoSizeOr(info, 3, kDefaultWidth);
+  int32_t height = VideoSizeOr(info, 4, kDefaultHeight);
 
   LONG hostStyle = GetWindowLongA(parentHwnd_, GWL_STYLE);
   SetWindowLongA(parentHwnd_, GWL_STYLE, hostStyle | WS_CLIPCHILDREN);
@@ -402,8 +429,8 @@ Napi::Value MpvPlayer::Resize(const Napi::CallbackInfo& info) {
   if (hwnd_ == nullptr || info.Length() < 4) return env.Null();
   int32_t x = ToInt32(info[0]);
   int32_t y = ToInt32(info[1]);
-  int32_t width = ToInt32(info[2]);
-  int32_t height = ToInt32(info[3]);
+  int32_t width = ToVideoSize(info[2]);
+  int32_t height = ToVideoSize(info[3]);
   SetWindowPos(hwnd_, nullptr, x, y, width, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   return env.Null();

@@ -29,22 +29,6 @@ namespace {
 // X11 takes no size below 1 and keeps coordinates and sizes in 16 bits.
 constexpr int kMaxCoordinate = 32767;
 
-// One connection for the process, opened on first use (every environment's
-// JavaScript thread shares it; XCB serialises requests itself). Null when no
-// display can be reached.
-xcb_connection_t* Connect() {
-  xcb_connection_t* xcb = xcb_connect(nullptr, nullptr);
-  if (!xcb_connection_has_error(xcb)) return xcb;
-  xcb_disconnect(xcb);
-  return nullptr;
-}
-
-xcb_connection_t* Xcb() {
-  static xcb_connection_t* const shared = Connect();
-  if (shared == nullptr || xcb_connection_has_error(shared)) return nullptr;
-  return shared;
-}
-
 // Win32's window calls have taken effect when they return; other clients
 // (the video output, the host) see the change at once. X11 requests go out
 // asynchronously and other connections race them, so finish each call with
@@ -113,6 +97,11 @@ class StyleTable {
     return previous;
   }
 
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    styles_.clear();
+  }
+
   // Asks after every window of the table at once, so it costs one round
   // trip however many there are.
   void ForgetGoneWindows(xcb_connection_t* xcb) {
@@ -139,6 +128,42 @@ StyleTable& Styles() {
   // the process exits.
   static StyleTable* const table = new StyleTable();
   return *table;
+}
+
+// A connection to the display that DISPLAY names; null when none can be
+// reached.
+xcb_connection_t* Connect() {
+  xcb_connection_t* xcb = xcb_connect(nullptr, nullptr);
+  if (!xcb_connection_has_error(xcb)) return xcb;
+  xcb_disconnect(xcb);
+  return nullptr;
+}
+
+// The one connection of the process, shared by every environment's
+// JavaScript thread (XCB serialises requests itself). It is opened on first
+// use and made anew whenever there is none that works: a display that could
+// not be reached at the first attach (DISPLAY not yet set, the server not
+// yet up) is found at a later one, and a connection that has broken (the
+// server went away) is not used again. Null when no display can be reached
+// now.
+//
+// A broken connection is left open, never disconnected: another
+// environment's thread may be inside a call on it, and XCB answers every
+// call on a broken connection harmlessly, while a freed one would be a use
+// after free. What it leaks (a descriptor and its buffers) goes once per
+// lost server, and libmpv's own Xlib connection ends the process at that
+// point anyway as soon as a video output is open.
+xcb_connection_t* Xcb() {
+  // Never destroyed, like the style table: another environment's thread
+  // may still make a call while the process exits.
+  static std::mutex* const mutex = new std::mutex();
+  static xcb_connection_t* shared = nullptr;
+  std::lock_guard<std::mutex> lock(*mutex);
+  if (shared != nullptr && !xcb_connection_has_error(shared)) return shared;
+  // The ids in the table named windows of the server that went.
+  if (shared != nullptr) Styles().Clear();
+  shared = Connect();
+  return shared;
 }
 
 void WriteClassAndName(xcb_connection_t* xcb, xcb_window_t id,
@@ -219,6 +244,9 @@ HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName,
   WriteClassAndName(xcb, id, className, windowName);
   if (style & WS_VISIBLE) xcb_map_window(xcb, id);
   Finish(xcb);
+  // XCB reports no request error on a connection that has broken (the
+  // server went between two calls): no window was made.
+  if (xcb_connection_has_error(xcb)) return nullptr;
   Styles().ForgetGoneWindows(xcb);
   Styles().Replace(id, style);
   return ToHandle(id);
@@ -279,9 +307,15 @@ HWND GetParent(HWND window) {
       xcb_query_tree_reply(xcb, xcb_query_tree(xcb, id), &error);
   std::free(error);
   if (reply == nullptr) return nullptr;
-  // A top-level window's parent is the root: Win32 has none there.
+  // A top-level window's parent is the root: Win32 has none there. But a
+  // window made here as a child (WS_CHILD) of the root, with the root as
+  // its host, reports the root, as Win32 reports the desktop window for a
+  // WS_CHILD window made in it: the player then knows the window for its
+  // own and destroys it, instead of taking it for one whose host has gone.
   xcb_window_t parent = reply->parent;
-  if (parent == reply->root) parent = XCB_WINDOW_NONE;
+  if (parent == reply->root && !(Styles().Get(id) & WS_CHILD)) {
+    parent = XCB_WINDOW_NONE;
+  }
   std::free(reply);
   return ToHandle(parent);
 }

@@ -46,6 +46,9 @@ module.exports = {
   // Moves a window under another parent; true when it moved.
   reparent: (id, parentId) => native().reparent(id, parentId),
   exists: (id) => native().exists(id),
+  // The window that top-level windows are children of: the X11 screen's
+  // root window, or GetDesktopWindow() on Windows.
+  root: () => native().rootWindow(),
   children: (id) => native().children(id),
   geometry: (id) => native().geometry(id),
   mapped: (id) => native().mapped(id),

@@ -386,9 +386,12 @@ test('a refused handle after a successful attach changes nothing', async () => {
 // ---------------------------------------------------------------------------
 // The rectangle of attach and resize: numbers are truncated to 32-bit
 // integers (napi_get_value_int32) and the window layer keeps coordinates
-// within ±32767 and sizes within 1..32767. A value that is not a number
-// throws a TypeError after the call has done its work with 0 in its place.
+// within ±32767 and sizes within 1..32767. A width or height is held to
+// 16384 first, and a number beyond that counts as 16384 before it would
+// lose its high bits. A value that is not a number throws a TypeError after
+// the call has done its work with 0 in its place.
 const COORDINATE_LIMIT = 32767;
+const MAX_VIDEO_SIZE = 16384;
 
 const NUMBER_KINDS = [
   { label: '0', value: () => 0, int: 0 },
@@ -426,7 +429,8 @@ const isCoordinate = (slot) => slot === 'x' || slot === 'y';
 // user32 takes what it is given, and its own limits for values beyond that
 // are Windows' affair (null: not compared).
 function expectedRect(kind, slot, others) {
-  const int = kind.throws ? 0 : kind.int;
+  let int = kind.throws ? 0 : kind.int;
+  if (!isCoordinate(slot) && !kind.throws) int = kind.value() > MAX_VIDEO_SIZE ? MAX_VIDEO_SIZE : Math.min(int, MAX_VIDEO_SIZE);
   const rect = { ...others };
   if (process.platform === 'win32') {
     const plain = isCoordinate(slot) ? Math.abs(int) <= COORDINATE_LIMIT : int >= 0 && int <= COORDINATE_LIMIT;

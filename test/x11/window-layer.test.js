@@ -3,7 +3,7 @@
 // the copy of it in the test helper: the Win32 style bits that attach reads
 // and writes stay in the process, where no other client can read them, so
 // the tests of attach cannot see them on Linux.
-const test = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
 const host = require('../../testkit/host-window');
 const helper = require('../../testkit/helper');
@@ -48,4 +48,28 @@ test('the layer makes child windows only', { skip }, () => {
   assert.equal(layer().layerCreateChild(hostId, CHILD_STYLE & ~0x40000000), null, 'no WS_CHILD');
   assert.deepEqual(host.children(hostId), []);
   host.destroy(hostId);
+});
+
+// Win32's GetParent reports no parent for a top-level window, and the
+// desktop window for a WS_CHILD window made in it. The player destroys its
+// child window only where the child still reports the host as its parent.
+describe('the parent the layer reports', { skip }, () => {
+  test('a top-level window has none; a child of the root, made here, has the root', () => {
+    const root = host.root();
+    const topLevel = host.create(40, 30);
+    assert.equal(layer().layerParent(topLevel), null, 'the root is no Win32 parent of a top-level window');
+    const child = layer().layerCreateChild(root, CHILD_STYLE);
+    assert.notEqual(child, null, 'the root takes a child');
+    assert.equal(layer().layerParent(child), root);
+    assert.equal(layer().layerDestroy(child), true);
+    assert.equal(layer().layerParent(child), null, 'a window that is gone has none');
+    host.destroy(topLevel);
+  });
+
+  test('a child of an ordinary host has that host', () => {
+    const hostId = host.create(40, 30);
+    const child = layer().layerCreateChild(hostId, CHILD_STYLE);
+    assert.equal(layer().layerParent(child), hostId);
+    host.destroy(hostId);
+  });
 });

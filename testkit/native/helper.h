@@ -55,8 +55,9 @@ void InitDouble(Napi::Env env, Napi::Object exports);
 void InitWindowing(Napi::Env env, Napi::Object exports);
 
 // On Linux, the add-on's own X11 window layer, for tests of the style bits
-// it keeps to itself: layerStyle, layerSetStyle, layerCreateChild and
-// layerDestroy (helper_window_layer_x11.cc).
+// it keeps to itself and the parent it reports: layerStyle, layerSetStyle,
+// layerCreateChild, layerDestroy and layerParent
+// (helper_window_layer_x11.cc).
 void InitWindowLayer(Napi::Env env, Napi::Object exports);
 
 // Real input and what host windows got of it, on Windows: sendInput,

@@ -196,6 +196,11 @@ Napi::Value ParentOf(const Napi::CallbackInfo& info) {
   return WindowValue(info.Env(), parent);
 }
 
+// rootWindow(): GetDesktopWindow().
+Napi::Value RootWindow(const Napi::CallbackInfo& info) {
+  return WindowValue(info.Env(), GetDesktopWindow());
+}
+
 // pixels(window, x, y, width, height): what the screen shows over that
 // rectangle of the window's client area, as { width, height, data } with
 // data in RGBA order, like the X11 helper's. Read from the screen (GetDC of
@@ -385,6 +390,7 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
       {"wmClass", WindowClass},
       {"parentOf", ParentOf},
       {"pixels", Pixels},
+      {"rootWindow", RootWindow},
       {"sync", Sync},
       {"repaint", Repaint},
       {"loadLibrary", LoadLibraryByPath},

@@ -8,6 +8,7 @@
 //   layerCreateChild(id, style)  CreateWindowExA of a "Static" child over
 //                                0, 0, 10 x 10: its id, or null
 //   layerDestroy(id)             DestroyWindow
+//   layerParent(id)              GetParent: its id, or null for none
 #ifndef _WIN32
 
 #include "helper.h"
@@ -53,6 +54,12 @@ Napi::Value LayerDestroy(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), DestroyWindow(HandleArg(info, 0)) != 0);
 }
 
+Napi::Value LayerParent(const Napi::CallbackInfo& info) {
+  HWND parent = GetParent(HandleArg(info, 0));
+  if (parent == nullptr) return info.Env().Null();
+  return Napi::Number::New(info.Env(), static_cast<double>(reinterpret_cast<uintptr_t>(parent)));
+}
+
 }  // namespace
 
 void InitWindowLayer(Napi::Env env, Napi::Object exports) {
@@ -61,6 +68,7 @@ void InitWindowLayer(Napi::Env env, Napi::Object exports) {
       {"layerSetStyle", LayerSetStyle},
       {"layerCreateChild", LayerCreateChild},
       {"layerDestroy", LayerDestroy},
+      {"layerParent", LayerParent},
   });
 }
 

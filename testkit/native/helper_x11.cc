@@ -325,6 +325,14 @@ Napi::Value SetInputFocus(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), focused);
 }
 
+// rootWindow(): the screen's root window, the X11 counterpart of Win32's
+// desktop window.
+Napi::Value RootWindow(const Napi::CallbackInfo& info) {
+  x11_display* d = Connect();
+  if (!d) return info.Env().Null();
+  return Napi::Number::New(info.Env(), d->screen->root);
+}
+
 // A round trip (see RoundTrip). Error events of unchecked requests are
 // dropped so that they cannot pile up; recorded input is kept.
 Napi::Value Sync(const Napi::CallbackInfo& info) {
@@ -358,6 +366,7 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
       {"mapped", Mapped},
       {"wmClass", WmClass},
       {"pixels", Pixels},
+      {"rootWindow", RootWindow},
       {"sync", Sync},
       {"repaint", Repaint},
       {"listenInput", ListenInput},
