@@ -5,8 +5,9 @@
 //   NODE_PATH=test/support/examples-path \
 //     node --force-node-api-uncaught-exceptions-policy=true example-runner.js SCRIPT
 //
-// (test/x11/doc-examples.test.js does that.) In SCRIPT, `require('lumerack-mpv')` is the
-// build under test, and two globals stand for what an app has at hand:
+// (test/x11/doc-examples.test.js does that.) In SCRIPT,
+// `require('lumerack-mpv')` is the build under test, and two globals stand
+// for what an app has at hand:
 // `handle`, the native handle of a host window on the test display (a
 // Buffer, as Electron's getNativeWindowHandle() gives it), and `MpvPlayer`,
 // for a block that goes on from one that required it.
