@@ -150,6 +150,12 @@ export class MpvPlayer {
    */
   getProperty(name: unknown): string | null;
 
-  /** Exactly what `getProperty` returns for the same name. */
+  /**
+   * Exactly what `getProperty` returns for the same name. libmpv has two
+   * text forms of a property: the raw string (`${=name}` in mpv's
+   * input.conf) and the one formatted for display (`${name}`).
+   * `getProperty` already reads the raw string, so there is no other
+   * value for this method to give; it stays for code that asks by this name.
+   */
   getRawProperty(name: unknown): string | null;
 }

@@ -1,18 +1,9 @@
 // libmpv's XOpenIM and XCloseIM, serialised (see input_method_guard.h).
 //
-// Why libmpv's imports and not a definition of our own: libmpv binds XOpenIM
-// through its own import slot, resolved from the process's global scope
-// first. Under Node, which loads add-ons with RTLD_LOCAL, an XOpenIM that
-// this add-on exported would be found before libX11's; but in a host that
-// links libX11 itself (Electron does) libX11's comes first, and ours would
-// never be called. Rewriting the slot works whichever library the host
-// loaded first. Only libmpv's slots change: no other caller of libX11 is
-// touched, and the add-on itself talks to X through XCB.
-//
-// Why not a reserve instead (grow libX11's array once, with some XOpenIM
-// and XCloseIM before any video output): every XOpenIM parses the locale's
-// Compose table (16 of them took 0.15 s in C.UTF-8), and more players alive
-// at once than slots reserved bring the race back.
+// The guard rewrites libmpv's own import slots for the two functions and
+// nothing else, because in a host that links libX11 itself (Electron does)
+// libX11's definitions win over any the add-on could export. What was
+// weighed against it: docs/input-method-guard.md.
 #include "input_method_guard.h"
 
 #include <dlfcn.h>

@@ -47,6 +47,9 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
   Napi::Value Command(const Napi::CallbackInfo& info);
   Napi::Value SetProperty(const Napi::CallbackInfo& info);
   Napi::Value GetProperty(const Napi::CallbackInfo& info);
+  // Answers as GetProperty does, through it: GetProperty already reads
+  // libmpv's raw string form (MPV_FORMAT_STRING, not the OSD one), so a
+  // "raw" read has nothing else to return.
   Napi::Value GetRawProperty(const Napi::CallbackInfo& info);
   Napi::Value Attach(const Napi::CallbackInfo& info);
   Napi::Value Resize(const Napi::CallbackInfo& info);

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config binutils   # the add-on's build, readelf for its symbol table
   libmpv-dev libxcb1-dev               # libmpv and XCB
-  libx11-dev                           # the reproductions in bench/repro (Xlib)
+  libx11-dev                           # the reproductions in repro/xim-race (Xlib)
   xvfb                                 # a display for tests and the headless demo
   ffmpeg                               # ffprobe, and media files made on the spot
   valgrind                             # npm run test:valgrind

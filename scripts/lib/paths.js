@@ -87,8 +87,13 @@ const bench = {
   buildDir: path.join('build', 'bench'),
   outputDir: cmakeJsOutput(path.join('build', 'bench')),
   winMediaDir: path.join(build, 'bench-win-media'),
-  reproBuildDir: path.join('build', 'repro'),
-  reproBinDir: path.join(cmakeJsOutput(path.join('build', 'repro')), 'repro'),
+};
+
+// The reproductions of libX11's input-method race (repro/xim-race/, built
+// with LUMERACK_REPRO=ON): their build folder and where the programs land.
+const repro = {
+  buildDir: path.join('build', 'repro'),
+  binDir: path.join(cmakeJsOutput(path.join('build', 'repro')), 'repro'),
 };
 
 // The folders of test/, by what backs them (the README's Layout): npm test
@@ -175,7 +180,7 @@ const settings = {
 };
 
 module.exports = {
-  root, ADDON, cmakeJsOutput, piecesOf, linux, win32, libmpvWin, demo, bench, suites, testFilesIn, tools,
+  root, ADDON, cmakeJsOutput, piecesOf, linux, win32, libmpvWin, demo, bench, repro, suites, testFilesIn, tools,
   testBuild, cacheRoot, wine, settings,
 };
 

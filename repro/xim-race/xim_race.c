@@ -18,7 +18,7 @@
  * --locale takes the environment's locale (setlocale), whose Compose table
  * each XOpenIM then parses. Ends with status 0 when every thread opened and
  * closed its input methods; a corrupted heap usually aborts it instead
- * (malloc's checks), now and then it hangs. bench/repro/run.js runs it many
+ * (malloc's checks), now and then it hangs. repro/xim-race/run.js runs it many
  * times and counts. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>

@@ -3,7 +3,7 @@
 // variant many times, several at a time, under one X display (a private
 // Xvfb unless DISPLAY names a live one); prints how each run ended.
 //
-//   node bench/repro/run.js [--runs N] [--jobs K] [variant...]
+//   node repro/xim-race/run.js [--runs N] [--jobs K] [variant...]
 //
 // A corrupted heap shows as an abort (signal SIGABRT or SIGSEGV) or a hang
 // (killed after the time-out); runs several at a time on a busy machine
@@ -12,7 +12,7 @@ const { spawn } = require('node:child_process');
 const path = require('node:path');
 const { ensureDisplay } = require('../../scripts/lib/xvfb');
 const cmakeJs = require('../../scripts/lib/cmake-js');
-const { bench: buildFolders } = require('../../scripts/lib/paths');
+const { repro: buildFolders } = require('../../scripts/lib/paths');
 
 const VARIANTS = {
   'xim-race': ['xim_race'],
@@ -38,7 +38,7 @@ function parseArguments(argv) {
   return options;
 }
 
-const build = () => cmakeJs.build({ buildDir: buildFolders.reproBuildDir, defines: { LUMERACK_REPRO: 'ON' } }) === 0;
+const build = () => cmakeJs.build({ buildDir: buildFolders.buildDir, defines: { LUMERACK_REPRO: 'ON' } }) === 0;
 
 // How one run ended: 'ok', 'status N', 'SIGABRT', 'hang', with the last
 // line of its standard error when it failed.
@@ -81,7 +81,7 @@ async function main() {
   for (const name of options.variants) {
     const [program, ...args] = VARIANTS[name];
     const started = Date.now();
-    const ends = await runMany(options.runs, options.jobs, path.join(buildFolders.reproBinDir, program), args, env);
+    const ends = await runMany(options.runs, options.jobs, path.join(buildFolders.binDir, program), args, env);
     const failed = options.runs - (ends.get('ok') ?? 0);
     console.log(`${name}: ${failed} of ${options.runs} failed (${options.jobs} at a time, ${((Date.now() - started) / 1000).toFixed(0)} s)`);
     for (const [end, count] of ends) if (end !== 'ok') console.log(`  ${count} × ${end}`);

@@ -1,0 +1,63 @@
+// player.js: a video over the whole content area of an Electron window, in
+// the main process. main.js makes the window and hands it over with
+// Electron's `screen`; nothing else here needs Electron, so the add-on's
+// tests drive this file with a real player and a stand-in window.
+const { MpvPlayer } = require('lumerack-mpv');
+
+// attach and resize take device pixels from the upper-left corner of the
+// window's client area. Without a menu bar, the content area is the whole
+// client area; Electron gives its size in DIP.
+function videoRect(win, screen) {
+  const bounds = win.getContentBounds();
+  if (process.platform === 'win32') {
+    // Converted with the scale of the window's own display.
+    const { width, height } = screen.dipToScreenRect(win, bounds);
+    return [0, 0, width, height];
+  }
+  const { scaleFactor } = screen.getDisplayMatching(bounds);
+  return [0, 0, Math.round(bounds.width * scaleFactor), Math.round(bounds.height * scaleFactor)];
+}
+
+// Plays `file` in `win`, a BrowserWindow without a menu bar (main.js removes
+// it: Electron's default menu bar lies inside the client area on Windows,
+// 20 DIP at the top).
+function playInWindow(win, screen, file) {
+  const player = new MpvPlayer({
+    onEvent() {
+      if (!win.isDestroyed()) win.webContents.send('mpv', player.getProperty('time-pos'));
+    },
+  });
+  if (!player.attach(win.getNativeWindowHandle(), ...videoRect(win, screen))) {
+    throw new Error('attach failed (on Linux, start Electron with --ozone-platform=x11)');
+  }
+  // 'resize' comes only when the size in DIP changes: moving to a display of
+  // another scale emits 'moved' or 'display-metrics-changed' instead.
+  const follow = () => player.resize(...videoRect(win, screen));
+  for (const event of ['resize', 'moved', 'enter-full-screen', 'leave-full-screen', 'enter-html-full-screen']) win.on(event, follow);
+  screen.on('display-metrics-changed', follow);
+  player.command('loadfile', file);
+
+  // 'stop' gives back the video output and the audio device at once; the
+  // window waits until the video output has gone (or a second has passed:
+  // a player libmpv has already shut down keeps it), then closes.
+  let release = 'playing';
+  win.on('close', (event) => {
+    if (release === 'done') return;
+    event.preventDefault();
+    if (release === 'waiting') return;
+    release = 'waiting';
+    player.command('stop');
+    const deadline = Date.now() + 1000;
+    const poll = setInterval(() => {
+      if (player.getProperty('current-vo') !== null && Date.now() < deadline) return;
+      clearInterval(poll);
+      release = 'done';
+      win.close();
+    }, 10);
+  });
+  // Nothing outside the window's own listeners refers to the player then:
+  // the collector destroys it, libmpv and the video window with it.
+  win.on('closed', () => screen.off('display-metrics-changed', follow));
+}
+
+module.exports = { playInWindow, videoRect };

@@ -1,0 +1,48 @@
+'use strict';
+// Drives examples/electron/player.js as examples/electron/main.js does, in
+// a stand-in BrowserWindow over a host window of the test display, and
+// prints what it saw as one JSON line. Run by example-runner.js, which makes
+// `require('lumerack-mpv')` the build under test:
+//
+//   example-runner.js electron-player-case.js CLIP
+const hostWindow = require('../../testkit/host-window');
+const { waitFor } = require('../../testkit/playback');
+const { FakeBrowserWindow, FakeScreen } = require('./fake-electron');
+const { players } = require('./example-runner');
+const { playInWindow } = require('../../examples/electron/player');
+
+async function run(clip) {
+  const id = hostWindow.create(1000, 600);
+  const screen = new FakeScreen(2);
+  const seen = {};
+  let player = null;
+  const win = new FakeBrowserWindow(id, { x: 0, y: 0, width: 320, height: 180 }, {
+    beforeDestroy() {
+      seen.whenTheWindowWent = { vo: player.getProperty('current-vo'), ao: player.getProperty('current-ao'), closeCalls: win.closeCalls };
+    },
+  });
+  // The add-on's child window in the host, where the video is drawn.
+  const videoWindow = () => hostWindow.children(id).map((child) => hostWindow.geometry(child));
+
+  playInWindow(win, screen, clip);
+  player = players[0].player;
+  seen.attached = videoWindow();
+  const position = await waitFor(() => win.sent.find(([channel, value]) => channel === 'mpv' && value !== null), { what: 'a position sent to the page' });
+  seen.firstPosition = position[1];
+  seen.voWhilePlaying = await waitFor(() => player.getProperty('current-vo'), { what: 'the video output' });
+
+  win.bounds = { x: 0, y: 0, width: 400, height: 225 };
+  win.emit('resize');
+  seen.afterResize = videoWindow();
+  screen.scaleFactor = 1.5;
+  screen.emit('display-metrics-changed');
+  seen.afterScaleChange = videoWindow();
+
+  win.close();
+  seen.rightAfterClose = { destroyed: win.isDestroyed() };
+  await waitFor(() => win.isDestroyed(), { what: 'the window to close' });
+  seen.displayListenersLeft = screen.listenerCount('display-metrics-changed');
+  console.log(JSON.stringify(seen));
+}
+
+module.exports = run(process.argv[3]);

@@ -1,0 +1,101 @@
+'use strict';
+// The examples in the README and docs/ run: every JavaScript block runs
+// under Node with the real add-on, a host window on the test display and a
+// real clip, and an error fails it, or the block says above it why it
+// cannot run here (CONTRIBUTING.md has the convention). The Electron
+// example's player code is examples/electron/player.js, driven here in a
+// stand-in window: only main.js's few Electron lines go untested.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const host = require('../../testkit/host-window');
+const { makeMedia } = require('../../testkit/playback');
+const { root } = require('../../scripts/lib/paths');
+const { javascriptBlocks, documentationPages } = require('../support/doc-blocks');
+
+const skip = host.displaySkip();
+const RUNNER = path.join(__dirname, '..', 'support', 'example-runner.js');
+const EXAMPLES_PATH = path.join(__dirname, '..', 'support', 'examples-path');
+// The clip the examples play; the test puts a clip of its own in its place.
+const EXAMPLE_CLIP = '/videos/clip.mp4';
+
+// Runs `script` under example-runner.js in a process of its own.
+function runExample(script, args = []) {
+  const result = spawnSync(process.execPath, ['--force-node-api-uncaught-exceptions-policy=true', RUNNER, script, ...args], {
+    encoding: 'utf8',
+    timeout: 90_000,
+    env: { ...process.env, NODE_PATH: EXAMPLES_PATH },
+  });
+  return { status: result.status, signal: result.signal, stdout: (result.stdout ?? '').trim(), stderr: result.stderr ?? '' };
+}
+
+const output = ({ status, signal, stdout, stderr }) => `status ${status}, signal ${signal}\n--- stdout\n${stdout}\n--- stderr\n${stderr}`;
+
+let media;
+test.before(() => {
+  if (skip) return;
+  media = makeMedia([
+    { name: 'clip.mp4', args: ['-f', 'lavfi', '-i', 'testsrc2=s=320x180:r=25:d=2', '-f', 'lavfi', '-i', 'sine=d=2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest'] },
+  ]);
+});
+test.after(() => media?.remove());
+
+test('every JavaScript block of the README and docs/ runs, or says why it cannot run here', { skip }, async (t) => {
+  for (const page of documentationPages(root)) {
+    const blocks = javascriptBlocks(fs.readFileSync(path.join(root, page), 'utf8'));
+    for (const block of blocks) {
+      const where = `${page}:${block.line}`;
+      if (!block.runnable) {
+        await t.test(`${where} is not runnable here: ${block.reason || '(no reason given)'}`, () => {
+          assert.notEqual(block.reason, '', `${where}: a "not runnable here" marker needs its reason after a colon`);
+        });
+        continue;
+      }
+      await t.test(`${where} runs`, () => {
+        const script = path.join(media.dir, `${page.replace(/\W/g, '-')}-${block.line}.js`);
+        fs.writeFileSync(script, block.code.replaceAll(EXAMPLE_CLIP, media.files[0]));
+        const result = runExample(script);
+        assert.equal(result.status, 0, `${where}:\n${output(result)}`);
+      });
+    }
+  }
+});
+
+test('an example fails when it throws, when its onEvent throws, or when its attach returns false', { skip }, async (t) => {
+  const cases = {
+    'an error at the top level': { code: "require('lumerack-mpv').NoSuchExport.call();\n", error: /TypeError/ },
+    'an onEvent that throws': {
+      code: "const p = new MpvPlayer({ onEvent() { throw new Error('thrown in onEvent'); } });\np.attach(handle);\n",
+      error: /thrown in onEvent/,
+    },
+    'a handle that names no window': { code: 'new MpvPlayer({ onEvent() {} }).attach(Buffer.alloc(4));\n', error: /player 1: attach returned false/ },
+  };
+  for (const [label, { code, error }] of Object.entries(cases)) {
+    await t.test(label, () => {
+      const script = path.join(media.dir, `failing-${label.replace(/\W/g, '-')}.js`);
+      fs.writeFileSync(script, code);
+      const result = runExample(script);
+      assert.notEqual(result.status, 0, output(result));
+      assert.match(result.stderr, error, output(result));
+    });
+  }
+});
+
+test("the Electron example's player follows its window in device pixels and gives the video output back before the window goes", { skip }, () => {
+  const result = runExample(path.join(__dirname, '..', 'support', 'electron-player-case.js'), [media.files[0]]);
+  assert.equal(result.status, 0, output(result));
+  const seen = JSON.parse(result.stdout.split('\n').at(-1));
+  // 320 x 180 DIP at scale 2, then 400 x 225 at 2, then at 1.5 (337.5 rounds up).
+  assert.deepEqual(seen.attached, [{ x: 0, y: 0, width: 640, height: 360 }]);
+  assert.deepEqual(seen.afterResize, [{ x: 0, y: 0, width: 800, height: 450 }]);
+  assert.deepEqual(seen.afterScaleChange, [{ x: 0, y: 0, width: 600, height: 338 }]);
+  assert.match(seen.firstPosition, /^\d+\.\d+$/, 'onEvent sends the position to the page');
+  assert.equal(seen.voWhilePlaying, 'gpu-next');
+  // The first close is put off until 'stop' has given the outputs back;
+  // the example closes the window itself then.
+  assert.deepEqual(seen.rightAfterClose, { destroyed: false });
+  assert.deepEqual(seen.whenTheWindowWent, { vo: null, ao: null, closeCalls: 2 });
+  assert.equal(seen.displayListenersLeft, 0, "'closed' removes the screen listener");
+});
