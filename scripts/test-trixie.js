@@ -8,9 +8,9 @@
 // Run as root (mount and PID namespaces, chroot). A minimal trixie root
 // (TEST_TRIXIE_ROOT: mmdebstrap --variant=minbase with ca-certificates) is
 // made once and kept as a tarball in the cache; each run unpacks it afresh
-// into a temporary folder, copies this checkout's files into it (those git
-// tracks or would track: no node_modules, no build/, so nothing built for
-// one release reaches the other, and uncommitted changes are tested too),
+// into a temporary folder, copies this checkout's files into it (all but
+// what .gitignore leaves out: no node_modules, no build/, so nothing built
+// for one release reaches the other; uncommitted changes are tested too),
 // enters it with scripts/enter-root.sh as .ci/run enters CI's root (the
 // machine's trusted certificates copied in and the CA variables passed, the
 // cache folder bound, npm's cache in it) and runs there
@@ -63,16 +63,44 @@ function prepareRoot(tree) {
     ['force-unsafe-io', 'path-exclude=/usr/share/man/*', 'path-exclude=/usr/share/doc/*', ''].join('\n'));
 }
 
-// The checkout's files as git sees them (tracked, or new and not ignored),
-// as they are in the working tree.
+// The checkout's files less what its .gitignore leaves out (node_modules,
+// build/ and the like) and .git. Read here rather than asked of git: CI's
+// root has no git. The patterns are .gitignore's simple forms: a name or a
+// glob with *, matched at any depth, or anchored at the top when it holds a
+// slash before its end; a trailing slash matches folders only.
+function ignoredBy(gitignore) {
+  const rules = fs.readFileSync(gitignore, 'utf8').split('\n').map((line) => line.trim())
+    .filter((line) => line && !line.startsWith('#'))
+    .map((line) => {
+      const folderOnly = line.endsWith('/');
+      const pattern = line.replace(/^\/|\/$/g, '');
+      const glob = new RegExp(`^${pattern.split('*').map((part) => part.replace(/[.+?^${}()|[\]\\]/g, '\\$&')).join('[^/]*')}$`);
+      return { folderOnly, anchored: pattern.includes('/'), glob };
+    });
+  return (relative, isFolder) => rules.some(({ folderOnly, anchored, glob }) =>
+    (!folderOnly || isFolder) && glob.test(anchored ? relative : path.basename(relative)));
+}
+
+function checkoutFiles() {
+  const ignored = ignoredBy(path.join(root, '.gitignore'));
+  const files = [];
+  const walk = (relative) => {
+    for (const entry of fs.readdirSync(path.join(root, relative), { withFileTypes: true })) {
+      const name = path.join(relative, entry.name);
+      if (entry.name === '.git' || ignored(name, entry.isDirectory())) continue;
+      if (entry.isDirectory()) walk(name);
+      else files.push(name);
+    }
+  };
+  walk('');
+  return files;
+}
+
 function copyCheckout(tree) {
-  const listed = spawnSync('git', ['ls-files', '-z', '--cached', '--others', '--exclude-standard'], { cwd: root, encoding: 'utf8' });
-  if (listed.status !== 0) throw new Error(`git ls-files failed: ${listed.stderr}`);
-  const files = listed.stdout.split('\0').filter((file) => file && fs.existsSync(path.join(root, file)));
   const target = path.join(tree, CHECKOUT);
   fs.mkdirSync(target, { recursive: true });
   const copied = spawnSync('sh', ['-c', `tar --null -T - -cf - | tar -xf - -C '${target}'`],
-    { cwd: root, input: files.join('\0') + '\0', stdio: ['pipe', 'inherit', 'inherit'] });
+    { cwd: root, input: checkoutFiles().join('\0') + '\0', stdio: ['pipe', 'inherit', 'inherit'] });
   if (copied.status !== 0) throw new Error('copying the checkout into the root failed');
 }
 
