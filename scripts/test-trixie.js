@@ -40,10 +40,15 @@ timed npm ci
 timed npm test
 `;
 
+// Copies a file of the machine's to the same path in the root. What the root
+// has there goes first: a symbolic link there would point the copy out of
+// the root, onto the machine's own files.
 function copyInto(tree, file) {
   if (!fs.existsSync(file)) return;
-  fs.mkdirSync(path.dirname(path.join(tree, file)), { recursive: true });
-  fs.copyFileSync(file, path.join(tree, file));
+  const target = path.join(tree, file);
+  fs.mkdirSync(path.dirname(target), { recursive: true });
+  fs.rmSync(target, { force: true });
+  fs.copyFileSync(file, target);
 }
 
 // What .ci/run does to its root: name servers, the machine's certificates,
