@@ -56,9 +56,15 @@ function threadNames(pid = 'self') {
   return everyThread(pid, 'comm', (text) => text.trim());
 }
 
-// libmpv names its own threads "mpv/...", one core thread for every live
-// handle.
-const mpvCoreThreads = (pid = 'self') => threadNames(pid).filter((name) => name === 'mpv/mpv core').length;
+// libmpv runs one core thread for every live handle (core_thread in
+// player/client.c). mpv 0.35 names it "mpv/mpv core" (every thread of its
+// own gets the "mpv/" prefix); mpv 0.40 drops the prefix and calls it
+// "core". The match is whole: libmpv's other threads are "vo", "ao",
+// "demux", "dec/video", "worker", "opener" and the like (with "mpv/" in
+// front on 0.35), Mesa's are "llvmpipe-N", Node's "node", "libuv-worker"
+// and V8's workers, none of them "core".
+const MPV_CORE_THREAD = /^(?:mpv\/mpv core|core)$/;
+const mpvCoreThreads = (pid = 'self') => threadNames(pid).filter((name) => MPV_CORE_THREAD.test(name)).length;
 
 // CPU time of every thread now alive, in ns (schedstat's first field is
 // the time a thread has run, to the nanosecond; stat's utime + stime only

@@ -130,6 +130,13 @@ function ensureRoot(recipe, { quiet = false } = {}) {
     return { root: tree, key };
   }
 
+  settle(makeAndPack(recipe, { tree, tarball, log, say }), tree);
+  return { root: tree, key };
+}
+
+// Makes the root in a scratch folder and packs it into the cache's tarball;
+// returns the scratch folder.
+function makeAndPack(recipe, { tree, tarball, log, say }) {
   let started = process.hrtime.bigint();
   say(`${recipe.name} root: making a ${recipe.suite} root (mmdebstrap, log in ${log})`);
   const scratch = makeTree(recipe, tree, log);
@@ -137,8 +144,26 @@ function ensureRoot(recipe, { quiet = false } = {}) {
   started = process.hrtime.bigint();
   pack(scratch, tarball, log);
   say(`${recipe.name} root: cached as ${tarball} (${(fs.statSync(tarball).size / 2 ** 20).toFixed(0)} MiB) in ${seconds(started)} s`);
-  settle(scratch, tree);
-  return { root: tree, key };
+  return scratch;
+}
+
+// For a root that is used once and thrown away (one that a run installs
+// packages into): only the tarball is kept, made first when the cache has
+// none, and each run unpacks it afresh into `tree` (unpackRoot).
+function ensureTarball(recipe) {
+  const { key, tree, tarball } = rootPaths(recipe);
+  if (fs.existsSync(tarball)) return { tarball, key };
+  checkRoot(recipe);
+  fs.mkdirSync(path.dirname(tree), { recursive: true });
+  const log = path.join(path.dirname(tree), `root-${key}.log`);
+  fs.writeFileSync(log, '');
+  fs.rmSync(makeAndPack(recipe, { tree, tarball, log, say: console.log }), { recursive: true, force: true });
+  return { tarball, key };
+}
+
+function unpackRoot(tarball, tree) {
+  fs.mkdirSync(tree, { recursive: true });
+  run('tar', ['--numeric-owner', '-I', 'zstd -T0', '-C', tree, '-xpf', tarball]);
 }
 
 // For command lines: prints the root's folder (and only that) on stdout,
@@ -156,4 +181,4 @@ function main(recipe) {
   }
 }
 
-module.exports = { ensureRoot, main };
+module.exports = { ensureRoot, ensureTarball, unpackRoot, main };

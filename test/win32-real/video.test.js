@@ -248,3 +248,51 @@ test('after resize a paused player shows its last frame again over the new recta
     assert.ok(covered > 99, `video over ${covered}% of ${JSON.stringify(rect)}`);
   });
 });
+
+// mpv 0.40 makes a picture smaller with libplacebo's separable hermite
+// passes (correct-downscaling=yes, dscale=hermite); on wined3d over llvmpipe
+// they draw a 320 x 240 clip in a 120 x 90 window with every third column
+// black, while correct-downscaling=no (libplacebo's built-in hermite
+// sampling) draws it whole: what the README tells apps to set.
+// docs/small-windows.md has the measurements.
+const downscaled = (options) => `
+  const { waitFor } = require(process.env.TESTKIT + '/playback');
+  (async () => {
+    const isGreen = (rgb) => ((rgb >> 8) & 0xff) > 180 && (rgb >> 16) < 110 && (rgb & 0xff) < 110;
+    const rect = { x: 20, y: 20, width: 120, height: 90 };
+    // Every pixel of the rectangle but a 2-pixel border, green.
+    const wholeGreen = () => {
+      host.sync();
+      const image = real.screenOf(hostId);
+      for (let y = rect.y + 2; y < rect.y + rect.height - 2; y++) {
+        for (let x = rect.x + 2; x < rect.x + rect.width - 2; x++) if (!isGreen(host.pixelAt(image, x, y))) return false;
+      }
+      return true;
+    };
+    const hostId = real.hostWindow(200, 160);
+    const { player } = real.startPlayer(MpvPlayer, hostId, rect, {
+      source: 'av://lavfi:color=c=0x00ff00:s=320x240:r=25:d=60',
+      options: ${JSON.stringify(options)},
+    });
+    await real.playing(player, 0.3);
+    let passes = [];
+    await waitFor(() => (passes = JSON.parse(player.getProperty('vo-passes') ?? '{"fresh":[]}').fresh.map((p) => p.desc)).length > 0, { what: 'render passes' });
+    const whole = await waitFor(wholeGreen, { what: 'a whole green picture', deadlineMs: 5000 }).catch(() => false);
+    report({ correct: player.getProperty('correct-downscaling'), dscale: player.getProperty('dscale'), passes, whole });
+    process.exit(0);
+  })();
+`;
+
+test('a picture made 2.67 times smaller: the separable hermite passes with mpv\'s defaults, a whole picture with correct-downscaling=no', (t) => {
+  const run = (options) => runPassingCase(downscaled(options)).report;
+  const defaults = run({});
+  t.diagnostic(`mpv's defaults: ${JSON.stringify(defaults)}`);
+  assert.deepEqual([defaults.correct, defaults.dscale], ['yes', 'hermite'], "the DLL's mpv 0.40 defaults");
+  assert.ok(defaults.passes.some((desc) => /ortho \(horiz\) downscaling \(hermite\)/.test(desc)), defaults.passes.join(' | '));
+
+  const fixed = run({ 'correct-downscaling': 'no' });
+  t.diagnostic(`correct-downscaling=no: ${JSON.stringify(fixed)}`);
+  assert.equal(fixed.correct, 'no');
+  assert.ok(!fixed.passes.some((desc) => / downscaling \(/.test(desc)), `no separable downscaling pass: ${fixed.passes.join(' | ')}`);
+  assert.equal(fixed.whole, true, 'the whole picture green');
+});

@@ -41,11 +41,13 @@ function playingPlayer(n, hostId, slot) {
 // One batch: players start playing; once each has shown a frame, commands
 // go out whose replies and events are still on their way when the players
 // are dropped.
-async function playAndDrop(first, hostId) {
+async function playAndDrop(first, hostId, threadsBefore) {
   let players = Array.from({ length: BATCH }, (_, slot) => playingPlayer(first + slot, hostId, slot));
   for (const player of players) {
     await waitFor(() => Number(player.getProperty('time-pos')) > 0, { what: 'playback' });
   }
+  // Else the wait for the handles to go, below, would prove nothing.
+  assert.equal(mpvCoreThreads(), threadsBefore + BATCH, `batch at ${first}: every playing player's core thread is counted`);
   for (const player of players) {
     player.command('seek', '0.5', 'absolute');
     player.command('cycle', 'pause');
@@ -59,7 +61,7 @@ test(`${PLAYERS} playing players dropped with events in flight and collected`, {
   const started = Date.now();
   for (let first = 0; first < PLAYERS; first += BATCH) {
     const hostId = host.create(BATCH * 70, 48);
-    await playAndDrop(first, hostId);
+    await playAndDrop(first, hostId, threadsBefore);
     assert.ok(await collectUntil(() => mpvCoreThreads() === threadsBefore, 500), `batch at ${first}: every libmpv handle terminated`);
     host.sync();
     assert.deepEqual(host.children(hostId), [], 'every video window destroyed');

@@ -28,7 +28,7 @@ test('a new player holds a created mpv handle and calls nothing', async () => {
   assert.equal(calls, 0);
 });
 
-test('a failed construction throws from new and destroys what it made', () => {
+test('a failed construction throws from new and destroys what it made', async () => {
   const throwing = { get onEvent() { throw new RangeError('getter says no'); } };
   const proxy = new Proxy({}, { get() { throw new SyntaxError('trap says no'); } });
   const cases = [
@@ -52,6 +52,12 @@ test('a failed construction throws from new and destroys what it made', () => {
     });
     assert.equal(mpvCoreThreads(), before, `${label} leaves no mpv handle behind`);
   }
+  // The count above would stay put if it missed libmpv's threads: a live
+  // player shows in it (players of earlier tests may be collected meanwhile,
+  // so only this one is sure to be there).
+  const control = new MpvPlayer({ onEvent });
+  await waitFor(() => mpvCoreThreads() >= 1, { what: "a live player's core thread", deadlineMs: 10_000, everyMs: 5 });
+  assert.ok(control instanceof MpvPlayer);
 });
 
 test('onEvent is read once, through getters and from functions as options', () => {
@@ -133,8 +139,13 @@ test('a dropped player that its own onEvent refers to is collected, with libmpv 
     const { mpvCoreThreads } = require(process.env.TESTKIT + '/proc');
     const hostId = host.create(160, 120);
     let answered = false;
+    let coreThreadsWhileAlive = null;
     function open() {
-      const player = new MpvPlayer({ onEvent() { answered ||= player.getProperty('idle-active') === 'yes'; } });
+      const player = new MpvPlayer({ onEvent() {
+        if (answered || player.getProperty('idle-active') !== 'yes') return;
+        answered = true;
+        coreThreadsWhileAlive = mpvCoreThreads();
+      } });
       if (!player.attach(host.handle(hostId), 0, 0, 100, 100)) throw new Error('attach failed');
       return player;
     }
@@ -147,11 +158,11 @@ test('a dropped player that its own onEvent refers to is collected, with libmpv 
     }, 10);
     process.on('exit', (code) => {
       host.sync();
-      console.log(JSON.stringify({ code, answered, coreThreads: mpvCoreThreads(), windows: host.children(hostId).length }));
+      console.log(JSON.stringify({ code, answered, coreThreadsWhileAlive, coreThreads: mpvCoreThreads(), windows: host.children(hostId).length }));
     });
   `, { timeoutMs: 30_000 });
   assert.equal(result.signal, null, 'the script ended on its own');
-  assert.deepEqual(JSON.parse(result.stdout), { code: 0, answered: true, coreThreads: 0, windows: 0 }, result.stderr);
+  assert.deepEqual(JSON.parse(result.stdout), { code: 0, answered: true, coreThreadsWhileAlive: 1, coreThreads: 0, windows: 0 }, result.stderr);
 });
 
 test('players live in worker threads and die with them', () => {

@@ -126,15 +126,65 @@ test('after attach libmpv runs with the fixed options and the child as wid', { s
 const MAGENTA = 0xff00ff;
 const GREEN_CLIP = 'av://lavfi:color=c=0x00ff00:s=320x240:r=25:d=60';
 const isGreen = (rgb) => ((rgb >> 8) & 0xff) > 180 && (rgb >> 16) < 70 && (rgb & 0xff) < 70;
-const corners = ({ x, y, width, height }) => [[x + 2, y + 2], [x + width / 2, y + height / 2], [x + width - 3, y + height - 3]];
+// Three corners and every pixel across the middle: a picture drawn in
+// vertical stripes fails the row.
+function probePoints({ x, y, width, height }) {
+  const middle = Math.floor(y + height / 2);
+  const row = Array.from({ length: width - 4 }, (_, i) => [x + 2 + i, middle]);
+  return [[x + 2, y + 2], [x + width - 3, y + height - 3], ...row];
+}
+const greenIn = (shot, rect) => probePoints(rect).every(([x, y]) => isGreen(host.pixelAt(shot, x, y)));
 
 // Waits for a whole green frame over `rect`; returns the host's pixels.
 function greenOver(hostId, rect) {
   return waitFor(() => {
     const shot = host.pixels(hostId, 0, 0, 400, 300);
-    return shot && corners(rect).every(([x, y]) => isGreen(host.pixelAt(shot, x, y))) && shot;
+    return shot && greenIn(shot, rect) && shot;
   }, { what: `green video pixels over ${JSON.stringify(rect)}` });
 }
+
+// The tests' own rectangles make the 320 x 240 clip at most 2 times smaller:
+// see the next test for why not more.
+
+// Which downscaler draws a picture made smaller is mpv's choice, and its
+// defaults changed: mpv 0.35 has correct-downscaling=no, so libplacebo
+// samples with the GPU's own filtering; mpv 0.40 has correct-downscaling=yes
+// with dscale=hermite, so libplacebo draws it in two separable passes from a
+// table of weights. With Mesa's llvmpipe (Debian 13: libplacebo 7.349, Mesa
+// 25) those passes draw the picture black or in vertical stripes in most
+// runs when it is made between 2 and 3 times smaller (and at times 5), as
+// here: the clip is 320 x 240, the window 120 x 90. So this checks what
+// libmpv reports it runs, on every version, and that the setting an app can
+// choose, correct-downscaling=no, draws the picture whole on every version.
+// docs/small-windows.md has the measurements.
+test('a picture made 2.67 times smaller: the separable passes run only with correct-downscaling, and without it the picture is whole', { skip }, async (t) => {
+  const rect = { x: 0, y: 0, width: 120, height: 90 };
+  const passesOf = (player) => JSON.parse(player.getProperty('vo-passes') ?? '{"fresh":[]}').fresh.map((pass) => pass.desc);
+  const downscaling = (passes) => passes.filter((desc) => / downscaling \(/.test(desc));
+  const setups = [
+    { label: "mpv's own defaults", options: {} },
+    { label: 'correct-downscaling=no', options: { 'correct-downscaling': 'no' } },
+  ];
+  for (const { label, options } of setups) {
+    const { player, hostId } = attachedPlayer(MpvPlayer, { host: { width: 400, height: 300, colour: MAGENTA }, rect: [rect.x, rect.y, rect.width, rect.height] });
+    for (const [name, value] of Object.entries(options)) assert.equal(player.setProperty(name, value), 0, label);
+    player.command('loadfile', GREEN_CLIP);
+    const passes = await waitFor(() => {
+      const list = Number(player.getProperty('time-pos')) > 0.2 && passesOf(player);
+      return list && list.length > 0 && list;
+    }, { what: `${label}: playback and its render passes` });
+    const correct = player.getProperty('correct-downscaling') === 'yes';
+    const dscale = player.getProperty('dscale');
+    assert.equal(downscaling(passes).length > 0, correct, `${label}: separable downscaling passes exactly when correct-downscaling is on (${passes.join(' | ')})`);
+    if (correct) {
+      const shot = host.pixels(hostId, 0, 0, 400, 300);
+      t.diagnostic(`${label}: correct-downscaling=yes, dscale=${dscale}, ${downscaling(passes).join(' | ')}: the picture ${greenIn(shot, rect) ? 'whole' : 'not whole'} right after playback began`);
+    } else {
+      await greenOver(hostId, rect);
+    }
+    player.command('stop');
+  }
+});
 
 test('video plays inside the child window and nowhere else', { skip }, async () => {
   const rect = { x: 50, y: 40, width: 200, height: 150 };
@@ -158,7 +208,7 @@ test('video plays inside the child window and nowhere else', { skip }, async () 
 // would be a black rectangle over the host that nothing ever removes.
 test('a second attach leaves the windows and the video where they were', { skip }, async () => {
   // 4:3 like the clip, so the frame fills the window without borders.
-  const rect = { x: 0, y: 0, width: 120, height: 90 };
+  const rect = { x: 0, y: 0, width: 160, height: 120 };
   const { player, hostId } = attachedPlayer(MpvPlayer, { host: { width: 400, height: 300, colour: MAGENTA }, rect: [rect.x, rect.y, rect.width, rect.height] });
   player.command('loadfile', GREEN_CLIP);
   await greenOver(hostId, rect);
@@ -172,7 +222,7 @@ test('a second attach leaves the windows and the video where they were', { skip 
   const image = await greenOver(hostId, rect);
   assert.equal(host.pixelAt(image, 180, 180).toString(16), MAGENTA.toString(16), 'no black window where the second attach asked');
 
-  const moved = { x: 200, y: 100, width: 120, height: 90 };
+  const moved = { x: 200, y: 100, width: 160, height: 120 };
   player.resize(moved.x, moved.y, moved.width, moved.height);
   await greenOver(hostId, moved);
   player.command('stop');
@@ -184,7 +234,7 @@ test('a second attach leaves the windows and the video where they were', { skip 
 // force-window=no and then stop gives the outputs back before the player
 // goes. Set before attach, the option must survive the add-on's own.
 test('force-window=yes before attach keeps the video output through stop, and force-window=no then stop gives it back', { skip }, async () => {
-  const rect = { x: 0, y: 0, width: 120, height: 90 };
+  const rect = { x: 0, y: 0, width: 160, height: 120 };
   const hostId = host.create(400, 300, 0, MAGENTA);
   const player = new MpvPlayer({ onEvent });
   for (const [name, value] of [['gpu-sw', 'yes'], ['force-window', 'yes']]) player.setProperty(name, value);
