@@ -32,40 +32,41 @@ const SCREENSHOT = path.join(fixture.windows.scratch, 'companion-screenshot.png'
 // adapter, which libmpv uses only when allowed to (gpu-sw), and there is no
 // sound device (ao=null); the add-on's own options stay as they are. It
 // reports which libmpv-2.dll loaded and what played, times the require and
-// the first attach, and saves what the screen shows over the host window.
+// the first attach (the host window is made before), and saves what the
+// screen shows over the host window.
 const PLAY = `
-  const started = process.hrtime.bigint();
   const ms = (since) => Number(process.hrtime.bigint() - since) / 1e6;
   const report = {};
   (async () => {
     try {
-      const { MpvPlayer } = require(process.env.PACKAGE);
-      report.requireMs = ms(started);
       const modules = require(process.env.TESTKIT + '/modules_win32');
       const host = require(process.env.TESTKIT + '/host-window');
       const real = require(process.env.SUPPORT + '/libmpv-win32');
       const { waitFor } = require(process.env.TESTKIT + '/playback');
-      report.libmpv = modules.moduleFileName('libmpv-2.dll');
       const hostId = real.hostWindow(320, 240);
       const rect = { x: 0, y: 0, width: 320, height: 240 };
+      const requiring = process.hrtime.bigint();
+      const { MpvPlayer } = require(process.env.PACKAGE);
+      report.requireMs = ms(requiring);
       const player = new MpvPlayer({ onEvent() {} });
       const attaching = process.hrtime.bigint();
       report.attached = player.attach(host.handle(hostId), 0, 0, 320, 240);
       report.attachMs = ms(attaching);
-      report.toAttachMs = ms(started);
+      report.toAttachMs = ms(requiring);
+      report.libmpv = modules.moduleFileName('libmpv-2.dll');
       player.setProperty('gpu-sw', 'yes');
       player.setProperty('ao', 'null');
       report.mpvVersion = player.getProperty('mpv-version');
       report.loadfile = player.command('loadfile', process.env.CLIP);
       const readTime = () => { host.sync(); const t = player.getProperty('time-pos'); return t === null ? undefined : Number(t); };
       const first = await waitFor(readTime, { what: 'a first time-pos', deadlineMs: 60_000 });
-      const shown = await real.videoOver(hostId, rect, { deadlineMs: 30_000 });
       const later = await waitFor(() => { const t = readTime(); return t !== undefined && t >= first + 1 && t; }, { what: 'time-pos to advance', deadlineMs: 30_000 });
+      // What the screen shows once a second of the clip has played.
+      const shown = await real.videoOver(hostId, rect, { deadlineMs: 30_000 });
       require('node:fs').writeFileSync(process.env.SCREENSHOT, require(process.env.DEMO + '/png').encodePng(shown.image.width, shown.image.height, shown.image.data));
       Object.assign(report, {
         timePos: [first, later],
         colours: shown.colours,
-        foreignOutside: shown.foreignOutside,
         vo: player.getProperty('current-vo'),
         gpuApi: player.getProperty('gpu-api'),
         videoSize: [player.getProperty('width'), player.getProperty('height')],
@@ -138,13 +139,13 @@ test('with no libmpv-2.dll of the app\'s, the companion\'s plays the test patter
     timeout: 150_000,
   });
   assert.ok(same(report.libmpv, path.join(companionDir, 'libmpv-2.dll')), `libmpv-2.dll loaded from ${report.libmpv}`);
-  assert.match(report.mpvVersion, /^mpv 0\.40\.0\b/);
+  assert.match(report.mpvVersion, /^mpv v0\.40\.0\b/);
   assert.equal(report.attached, true, 'attach');
   assert.equal(report.loadfile, 0, 'loadfile');
   assert.equal(report.gpuApi, 'd3d11');
   assert.deepEqual(report.videoSize, fixture.windows.clipSize.map(String));
   assert.ok(report.timePos[1] >= report.timePos[0] + 1, `time-pos advances: ${report.timePos}`);
-  // The pattern's bars, gradient and clock: many colours, and nothing drawn outside the video.
+  // The pattern's bars, gradient and clock fill the host window: many colours.
   assert.ok(report.colours >= 100, `${report.colours} colours on screen`);
   assert.ok(fs.statSync(SCREENSHOT).size > 0, 'the screenshot');
   t.diagnostic(`vo ${report.vo}, gpu-api ${report.gpuApi}, ${report.colours} colours, screenshot ${SCREENSHOT}`);
