@@ -169,8 +169,8 @@ function currentFolderLines(file, context) {
     `To load ${LIBMPV} from a folder on purpose, name that folder in LUMERACK_MPV_LIBMPV_DIR.`];
 }
 
-// No libmpv-2.dll in any of the folders it may come from.
-// How to get the companion package, given what became of it.
+// How to get the companion package, given what became of it: not
+// installed, left packed in an archive, or installed without its DLL.
 function companionLine({ dir }) {
   if (dir && insideArchive(dir)) {
     return `Unpack ${COMPANION}'s ${LIBMPV} from the archive (electron-builder: "asarUnpack": ["node_modules/${COMPANION}/**"]; ` +
@@ -181,6 +181,7 @@ function companionLine({ dir }) {
     'to install for Windows from another system (an app packaged on Linux or macOS): npm install --os=win32 --cpu=x64 lumerack-mpv';
 }
 
+// No libmpv-2.dll in any of the folders it may come from.
 function missingLibmpvError(file, context) {
   const { folders, companion } = context;
   const own = addonFolder(file);
