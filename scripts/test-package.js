@@ -105,15 +105,22 @@ function scratchProject(dir, tarball, companionTarball) {
   return dir;
 }
 
-// The companion's tarball, or null where there is no real DLL to pack.
+// The companion's tarball ({ tarball }), {} where there is no real DLL to
+// pack, or { error } where the build output may not be packed (no notices,
+// say): the tests then run without it, and linux.test.js fails on the error.
 function packCompanionIfBuilt(destination) {
   if (!fs.existsSync(libmpvWin.dll)) {
     console.log(`no companion package: ${libmpvWin.dll} is missing (npm run build:libmpv-win makes it)`);
-    return null;
+    return {};
   }
-  const packed = packCompanion.pack(destination);
-  console.log(`packed ${path.basename(packed.tarball)}: ${(packed.size / 1024 / 1024).toFixed(1)} MiB, after ${(packed.ms / 1000).toFixed(1)} s`);
-  return packed.tarball;
+  try {
+    const packed = packCompanion.pack(destination);
+    console.log(`packed ${path.basename(packed.tarball)}: ${(packed.size / 1024 / 1024).toFixed(1)} MiB, after ${(packed.ms / 1000).toFixed(1)} s`);
+    return { tarball: packed.tarball };
+  } catch (error) {
+    console.error(error.message);
+    return { error: error.message };
+  }
 }
 
 // The same tarballs installed for Windows from this Linux machine, as an app
@@ -219,8 +226,8 @@ async function main() {
   if (testBuild.build({ buildDir: linux.buildDir, sanitize: false }) !== 0) throw new Error('the Linux test build failed');
   buildWin.build({ tests: true });
 
-  const companionTarball = packCompanionIfBuilt(path.join(scratch, 'companion'));
-  const fixture = { tarball, companionTarball, scratch, nodes: linuxNodes(), ...installWithoutCompilers(scratch, tarball, companionTarball) };
+  const { tarball: companionTarball, error: companionError } = packCompanionIfBuilt(path.join(scratch, 'companion'));
+  const fixture = { tarball, companionTarball, companionError, scratch, nodes: linuxNodes(), ...installWithoutCompilers(scratch, tarball, companionTarball) };
   if (companionTarball) fixture.win32Install = installForWindows(scratch, tarball, companionTarball, fixture.bins);
   fixture.windows = {
     project: wineEnv.toWindowsPath(fixture.project),

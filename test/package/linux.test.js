@@ -114,7 +114,13 @@ test('npm install of the tarball runs no compiler, cmake or node-gyp, on a machi
 // The companion package that carries the Windows libmpv: lumerack-mpv's
 // optional dependency, for win32 x64 only. npm run test:package packs it
 // when build/libmpv-win/ holds the real DLL.
-const skipCompanion = !fixture.companionTarball && 'no companion package: build/libmpv-win/ holds no libmpv-2.dll (npm run build:libmpv-win)';
+const skipCompanion = !fixture.companionTarball && (fixture.companionError ? 'the companion could not be packed' :
+  'no companion package: build/libmpv-win/ holds no libmpv-2.dll (npm run build:libmpv-win)');
+
+test('where build/libmpv-win/ holds the DLL, the companion package is packed from it', { skip: !fixture.companionError && !fixture.companionTarball && skipCompanion }, () => {
+  assert.equal(fixture.companionError, undefined);
+  assert.ok(fs.existsSync(fixture.companionTarball));
+});
 const sha256 = (file) => require('node:crypto').createHash('sha256').update(fs.readFileSync(file)).digest('hex');
 
 test('the companion tarball holds the DLL, versions.txt, a notice for every Debian source package it names, and the build script with its patches', { skip: skipCompanion }, () => {
