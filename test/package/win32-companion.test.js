@@ -21,7 +21,8 @@ const { plantedDll, MARKER } = require('../support/planting');
 
 const fixture = settings.packageFixture();
 const project = fixture.windows.win32Project;
-const skip = !project && 'no companion package was packed (build/libmpv-win/ holds no libmpv-2.dll: npm run build:libmpv-win)';
+const skip = !project && (fixture.companionError ? 'the companion could not be packed (test/package/linux.test.js says why)' :
+  'no companion package was packed (build/libmpv-win/ holds no libmpv-2.dll: npm run build:libmpv-win)');
 const HOST = path.basename(process.execPath);
 const packageDir = project && path.join(project, 'node_modules', 'lumerack-mpv');
 const companionDir = project && path.join(project, 'node_modules', '@lumerack-mpv', 'libmpv-win32-x64');
