@@ -125,8 +125,9 @@ function packCompanionIfBuilt(destination) {
 
 // The same tarballs installed for Windows from this Linux machine, as an app
 // is packaged for Windows elsewhere: npm takes the companion (Windows x64
-// only) because it is told the target, and runs lumerack-mpv's install step
-// for it, which must take the Windows prebuild.
+// only) because it is told the target. lumerack-mpv's install step must
+// build nothing (it goes by npm's --platform, not --os, so it names the
+// linux-x64 prebuild; there is one for either).
 function installForWindows(scratch, tarball, companionTarball, bins) {
   const project = scratchProject(path.join(scratch, 'project-win32'), tarball, companionTarball);
   const args = ['install', '--os=win32', '--cpu=x64', tarball, '--prefer-offline', '--no-audit', '--no-fund', '--foreground-scripts'];
