@@ -204,7 +204,9 @@ function runTrixieTests(fixtureFile, scratch) {
 async function runWindowsTests(fixtureFile, display, scratch) {
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
   const files = ['test\\package\\win32.test.js', 'test\\package\\win32-real-libmpv.test.js', 'test\\package\\win32-companion.test.js'];
-  return wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', ...files], {
+  // One file at a time: the companion's case reads the screen over its host
+  // window, which another file's window playing at the same time would cover.
+  return wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', '--test-concurrency=1', ...files], {
     display,
     binds: [scratch],
     env: {
