@@ -3,11 +3,17 @@
 //
 //   node scripts/test-package.js [--keep]
 //
-// 1. Packs it: `npm pack`, whose prepack step makes both prebuilds.
+// 1. Packs it: `npm pack`, whose prepack step makes both prebuilds; and,
+//    where build/libmpv-win/ holds the real DLL, the companion package
+//    @lumerack-mpv/libmpv-win32-x64 that carries it (npm run pack:libmpv-win).
 // 2. Installs the tarball into a scratch project as an app would, with PATH
 //    holding only node, npm and sh, and stand-ins for every compiler and
 //    build tool that record any call; where the machine allows it (root),
-//    with libmpv hidden as well (test/support/without-libmpv.js).
+//    with libmpv hidden as well (test/support/without-libmpv.js). With a
+//    companion, the project takes it from its tarball in place of the
+//    registry (npm's overrides: it is lumerack-mpv's optional dependency,
+//    as users get it), and a second project installs the same tarballs for
+//    Windows from here (npm install --os=win32 --cpu=x64).
 // 3. Runs test/package/linux.test.js under Xvfb and test/package/win32*.test.js
 //    in a Windows node.exe under Wine 10 against that project, and (as root)
 //    test/package/trixie.test.js in a Debian 13 root of its own, which
@@ -34,7 +40,8 @@ const { PACKAGE_TRIXIE_ROOT } = require('./lib/trixie-root');
 const testBuild = require('./test');
 const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without-libmpv');
 const { probe } = require('../testkit/playback');
-const { root, linux, win32, tools } = require('./lib/paths');
+const packCompanion = require('./pack-libmpv-win');
+const { root, linux, win32, tools, libmpvWin, companion } = require('./lib/paths');
 
 // Everything a build could call. With PATH limited to these and the three
 // tools, any of them that runs is recorded; none may.
@@ -87,18 +94,55 @@ function binFolders(dir, log) {
 
 // A project that allows the package's install script, as an app using npm
 // 11's allowScripts would: the script runs, and must choose the prebuild.
-function scratchProject(dir, tarball) {
+// With a companion tarball, npm takes lumerack-mpv's optional dependency
+// from it (the registry has none yet).
+function scratchProject(dir, tarball, companionTarball) {
   fs.mkdirSync(dir);
   fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify({
     name: 'scratch-app', version: '1.0.0', private: true, allowScripts: { [`file:${tarball}`]: true },
+    ...(companionTarball ? { overrides: { [companion.name]: `file:${companionTarball}` } } : {}),
   }, null, 2));
   return dir;
 }
 
-function installWithoutCompilers(scratch, tarball) {
+// The companion's tarball ({ tarball }), {} where there is no real DLL to
+// pack, or { error } where the build output may not be packed (no notices,
+// say): the tests then run without it, and linux.test.js fails on the error.
+function packCompanionIfBuilt(destination) {
+  if (!fs.existsSync(libmpvWin.dll)) {
+    console.log(`no companion package: ${libmpvWin.dll} is missing (npm run build:libmpv-win makes it)`);
+    return {};
+  }
+  try {
+    const packed = packCompanion.pack(destination);
+    console.log(`packed ${path.basename(packed.tarball)}: ${(packed.size / 1024 / 1024).toFixed(1)} MiB, after ${(packed.ms / 1000).toFixed(1)} s`);
+    return { tarball: packed.tarball };
+  } catch (error) {
+    console.error(error.message);
+    return { error: error.message };
+  }
+}
+
+// The same tarballs installed for Windows from this Linux machine, as an app
+// is packaged for Windows elsewhere: npm takes the companion (Windows x64
+// only) because it is told the target. lumerack-mpv's install step must
+// build nothing (it goes by npm's --platform, not --os, so it names the
+// linux-x64 prebuild; there is one for either).
+function installForWindows(scratch, tarball, companionTarball, bins) {
+  const project = scratchProject(path.join(scratch, 'project-win32'), tarball, companionTarball);
+  const args = ['install', '--os=win32', '--cpu=x64', tarball, '--prefer-offline', '--no-audit', '--no-fund', '--foreground-scripts'];
+  const started = Date.now();
+  const result = spawnSync(path.join(bins.tools, 'npm'), args, { cwd: project, encoding: 'utf8', env: cleanEnvironment({ PATH: bins.path }) });
+  console.log(`npm install --os=win32 --cpu=x64 of the tarballs: exit ${result.status} after ${seconds(started)} s`);
+  process.stdout.write(result.stdout ?? '');
+  process.stderr.write(result.stderr ?? '');
+  return { project, status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+function installWithoutCompilers(scratch, tarball, companionTarball) {
   const log = path.join(scratch, 'stand-in-calls.log');
   const bins = binFolders(scratch, log);
-  const project = scratchProject(path.join(scratch, 'project'), tarball);
+  const project = scratchProject(path.join(scratch, 'project'), tarball, companionTarball);
   const npm = path.join(bins.tools, 'npm');
   const args = ['install', tarball, '--prefer-offline', '--no-audit', '--no-fund', '--foreground-scripts'];
   const options = { cwd: project, encoding: 'utf8', env: cleanEnvironment({ PATH: bins.path }) };
@@ -110,6 +154,7 @@ function installWithoutCompilers(scratch, tarball) {
   process.stderr.write(result.stderr ?? '');
   return {
     project,
+    bins,
     standInLog: log,
     install: { status: result.status, stdout: result.stdout, stderr: result.stderr, libmpvHidden: hidden === undefined ? true : hidden },
   };
@@ -158,8 +203,10 @@ function runTrixieTests(fixtureFile, scratch) {
 
 async function runWindowsTests(fixtureFile, display, scratch) {
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
-  const files = ['test\\package\\win32.test.js', 'test\\package\\win32-real-libmpv.test.js'];
-  return wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', ...files], {
+  const files = ['test\\package\\win32.test.js', 'test\\package\\win32-real-libmpv.test.js', 'test\\package\\win32-companion.test.js'];
+  // One file at a time: the companion's case reads the screen over its host
+  // window, which another file's window playing at the same time would cover.
+  return wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', '--test-concurrency=1', ...files], {
     display,
     binds: [scratch],
     env: {
@@ -182,8 +229,15 @@ async function main() {
   if (testBuild.build({ buildDir: linux.buildDir, sanitize: false }) !== 0) throw new Error('the Linux test build failed');
   buildWin.build({ tests: true });
 
-  const fixture = { tarball, scratch, nodes: linuxNodes(), ...installWithoutCompilers(scratch, tarball) };
-  fixture.windows = { project: wineEnv.toWindowsPath(fixture.project), scratch: wineEnv.toWindowsPath(scratch), ...makeWindowsClip(scratch) };
+  const { tarball: companionTarball, error: companionError } = packCompanionIfBuilt(path.join(scratch, 'companion'));
+  const fixture = { tarball, companionTarball, companionError, scratch, nodes: linuxNodes(), ...installWithoutCompilers(scratch, tarball, companionTarball) };
+  if (companionTarball) fixture.win32Install = installForWindows(scratch, tarball, companionTarball, fixture.bins);
+  fixture.windows = {
+    project: wineEnv.toWindowsPath(fixture.project),
+    ...(fixture.win32Install ? { win32Project: wineEnv.toWindowsPath(fixture.win32Install.project) } : {}),
+    scratch: wineEnv.toWindowsPath(scratch),
+    ...makeWindowsClip(scratch),
+  };
   const fixtureFile = path.join(scratch, 'fixture.json');
   fs.writeFileSync(fixtureFile, JSON.stringify(fixture, null, 2));
 

@@ -78,6 +78,18 @@ const libmpvWin = {
   mediaDir: path.join(build, 'win-media'),
 };
 
+// The companion package that carries that DLL to users: its committed
+// folder (no DLL in it), the staging copy that npm run pack:libmpv-win puts
+// the build output in, and the folder its tarball is packed into.
+const companion = {
+  name: '@lumerack-mpv/libmpv-win32-x64',
+  dir: path.join(root, 'packages', 'libmpv-win32-x64'),
+  stagingDir: path.join(build, 'packages', 'staging', 'libmpv-win32-x64'),
+  packDir: path.join(build, 'packages'),
+  licensesDir: path.join(build, 'libmpv-win', 'licenses'),
+  versions: path.join(build, 'libmpv-win', 'versions.txt'),
+};
+
 const demo = {
   screenshot: path.join(build, 'demo', 'screenshot.png'),
   screenshotWin: path.join(build, 'demo', 'screenshot-win.png'),
@@ -180,7 +192,7 @@ const settings = {
 };
 
 module.exports = {
-  root, ADDON, cmakeJsOutput, piecesOf, linux, win32, libmpvWin, demo, bench, repro, suites, testFilesIn, tools,
+  root, ADDON, cmakeJsOutput, piecesOf, linux, win32, libmpvWin, companion, demo, bench, repro, suites, testFilesIn, tools,
   testBuild, cacheRoot, wine, settings,
 };
 

@@ -111,6 +111,56 @@ test('npm install of the tarball runs no compiler, cmake or node-gyp, on a machi
   if (install.libmpvHidden !== true) t.diagnostic(`libmpv was not hidden during the install: ${install.libmpvHidden}`);
 });
 
+// The companion package that carries the Windows libmpv: lumerack-mpv's
+// optional dependency, for win32 x64 only. npm run test:package packs it
+// when build/libmpv-win/ holds the real DLL.
+const skipCompanion = !fixture.companionTarball && (fixture.companionError ? 'the companion could not be packed' :
+  'no companion package: build/libmpv-win/ holds no libmpv-2.dll (npm run build:libmpv-win)');
+
+test('where build/libmpv-win/ holds the DLL, the companion package is packed from it', { skip: !fixture.companionError && !fixture.companionTarball && skipCompanion }, () => {
+  assert.equal(fixture.companionError, undefined);
+  assert.ok(fs.existsSync(fixture.companionTarball));
+});
+const sha256 = (file) => require('node:crypto').createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+
+test('the companion tarball holds the DLL, versions.txt, a notice for every Debian source package it names, and the build script with its patches', { skip: skipCompanion }, () => {
+  const { sourcePackages } = require('../../scripts/pack-libmpv-win');
+  const { libmpvWin } = require('../../scripts/lib/paths');
+  const files = execFileSync('tar', ['-tzf', fixture.companionTarball], { encoding: 'utf8' })
+    .split('\n').filter(Boolean).map((file) => file.replace(/^package\//, '')).sort();
+  const packages = sourcePackages(fs.readFileSync(path.join(libmpvWin.dllDir, 'versions.txt'), 'utf8')).map(({ name }) => name);
+  assert.ok(packages.includes('mpv') && packages.includes('ffmpeg'), `versions.txt names ${packages}`);
+  for (const name of packages) assert.ok(files.includes(`licenses/${name}.copyright`), `${name}'s notices`);
+  assert.ok(files.includes('source/build.sh'), 'the build script');
+  const patches = fs.readdirSync(path.join(__dirname, '..', '..', 'scripts', 'libmpv-win')).filter((name) => name.endsWith('.patch'));
+  for (const patch of patches) assert.ok(files.includes(`source/${patch}`), patch);
+  const unexpected = files.filter((file) => !['libmpv-2.dll', 'versions.txt', 'README.md', 'package.json'].includes(file) &&
+    !file.startsWith('licenses/') && !file.startsWith('source/'));
+  assert.deepEqual(unexpected, []);
+});
+
+test('installed here, the same tarballs take no companion; installed for Windows (--os=win32 --cpu=x64), it brings the DLL that was built', { skip: skipCompanion }, () => {
+  const companionIn = (project) => path.join(project, 'node_modules', '@lumerack-mpv', 'libmpv-win32-x64');
+  const main = JSON.parse(fs.readFileSync(path.join(installed, 'package.json'), 'utf8'));
+  assert.deepEqual(main.optionalDependencies, { '@lumerack-mpv/libmpv-win32-x64': main.version }, 'named at the exact version');
+
+  // Here npm weighed it (the lockfile has it, for Windows x64 only) and left it out.
+  assert.equal(fs.existsSync(companionIn(fixture.project)), false, 'no companion installed on Linux');
+  const lock = JSON.parse(fs.readFileSync(path.join(fixture.project, 'package-lock.json'), 'utf8'));
+  const entry = lock.packages['node_modules/@lumerack-mpv/libmpv-win32-x64'];
+  assert.ok(entry, 'the lockfile records the companion');
+  assert.deepEqual([entry.optional, entry.os, entry.cpu], [true, ['win32'], ['x64']]);
+
+  const { win32Install } = fixture;
+  assert.equal(win32Install.status, 0, `npm install --os=win32 --cpu=x64 failed:\n${win32Install.stdout}\n${win32Install.stderr}`);
+  const { libmpvWin } = require('../../scripts/lib/paths');
+  const dir = companionIn(win32Install.project);
+  assert.equal(sha256(path.join(dir, 'libmpv-2.dll')), sha256(libmpvWin.dll), 'the DLL of build/libmpv-win/');
+  assert.equal(fs.readFileSync(path.join(dir, 'versions.txt'), 'utf8'), fs.readFileSync(path.join(libmpvWin.dllDir, 'versions.txt'), 'utf8'));
+  assert.ok(fs.existsSync(path.join(win32Install.project, 'node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64', 'lumerack_mpv.node')));
+  assert.equal(fs.readFileSync(fixture.standInLog, 'utf8'), '', 'calls of the compiler and build tool stand-ins');
+});
+
 test('the installed package loads its Linux prebuild and plays a clip into a host window', { skip: skipX11 }, async (t) => {
   const { MpvPlayer } = createRequire(path.join(fixture.project, 'package.json'))('lumerack-mpv');
   assert.deepEqual(loadedAddons(), [path.join(installed, LINUX_PREBUILD)]);

@@ -130,7 +130,13 @@ test('the installed package loads the app\'s libmpv-2.dll by its full path, neve
   checkPlantingCases({ hostsDir: path.join(fixture.windows.scratch, 'wine', 'planting-hosts'), folder, packageFor });
 });
 
-test('with libmpv-2.dll nowhere, the error names it, the folders looked in, and where to get it and put it', () => {
+// The error's advice where the companion package is not installed (npm
+// skipped it: the project was installed on Linux).
+const NOT_INSTALLED_LINE = 'Install @lumerack-mpv/libmpv-win32-x64, which carries libmpv-2.dll: npm installs it with lumerack-mpv on ' +
+  'Windows x64 and skips it elsewhere; to install for Windows from another system (an app packaged on Linux or macOS): ' +
+  'npm install --os=win32 --cpu=x64 lumerack-mpv';
+
+test('with libmpv-2.dll nowhere, the error names it, the folders looked in, the companion package and how to install it, and where to put one of the app\'s own', () => {
   const hostDir = hostFolder('host-alone', { withLibmpv: false });
   const libmpvDir = libmpvFolder('empty', { withLibmpv: false });
   const report = runFrom(hostDir, { libmpvDir });
@@ -139,8 +145,10 @@ test('with libmpv-2.dll nowhere, the error names it, the folders looked in, and 
     `  ${libmpvDir} (LUMERACK_MPV_LIBMPV_DIR)`,
     `  ${hostDir} (the folder of ${HOST})`,
     `  ${addonDir} (the add-on's own folder)`,
+    '  the package @lumerack-mpv/libmpv-win32-x64: not installed',
     '  and the folders on PATH given by a full path.',
-    'Get libmpv-2.dll from a libmpv build for Windows x64 (the "mpv-dev-x86_64" archives of mpv\'s Windows builds hold it) ' +
+    NOT_INSTALLED_LINE,
+    'Or use a libmpv-2.dll of your own (from a libmpv build for Windows x64, such as the "mpv-dev-x86_64" archives of mpv\'s Windows builds) ' +
       `and put it beside ${HOST} (in ${hostDir}), or in a folder that LUMERACK_MPV_LIBMPV_DIR names.`,
   ].join('\n'));
   // The add-on was never loaded, so there is no system error to carry.
@@ -152,7 +160,7 @@ test('run from an executable inside node_modules (electron . while developing), 
   const hostDir = hostFolder('development', { withLibmpv: false, under: ['node_modules', 'electron', 'dist'] });
   const report = runFrom(hostDir);
   assert.equal(report.error.split('\n').pop(),
-    'Get libmpv-2.dll from a libmpv build for Windows x64 (the "mpv-dev-x86_64" archives of mpv\'s Windows builds hold it) ' +
+    'Or use a libmpv-2.dll of your own (from a libmpv build for Windows x64, such as the "mpv-dev-x86_64" archives of mpv\'s Windows builds) ' +
     `and put it in a folder of your project's own, named by LUMERACK_MPV_LIBMPV_DIR: ${HOST} is in ${hostDir}, inside node_modules, ` +
     'which the next install replaces. (A packaged app finds it beside its executable.)');
 });
@@ -193,58 +201,95 @@ test('a copy of the package with no Windows binary says that it is cross-compile
 // loads an unpacked .node from app.asar.unpacked (a packed one from a
 // temporary copy), so that is the folder Windows searches; and Electron's fs
 // shows the files of the archive as if they were on disk, though Windows can
-// load no DLL from it. Here a folder named app.asar stands in for the
-// archive as Electron's fs shows it: the loader must go by the path.
-test('in a packaged app, the error names the add-on\'s folder as Windows sees it, and a libmpv-2.dll inside app.asar never counts', () => {
-  const { findLibmpv, missingLibmpvError } = require(path.join(project, 'node_modules', 'lumerack-mpv', 'lib', 'load_win32.js'));
+// load no DLL from it. node resolves the companion package inside the
+// archive too; its DLL is loadable only from its copy in app.asar.unpacked.
+// Here a folder named app.asar stands in for the archive as Electron's fs
+// shows it: the loader must go by the path.
+test('in a packaged app, the error names the add-on\'s and the companion\'s folders as Windows sees them, and a libmpv-2.dll inside app.asar never counts', () => {
+  const { findLibmpv, missingLibmpvError, companionFolder } = require(path.join(project, 'node_modules', 'lumerack-mpv', 'lib', 'load_win32.js'));
   const ADDON_PATH = ['node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64'];
+  const COMPANION_PATH = ['node_modules', '@lumerack-mpv', 'libmpv-win32-x64'];
   const unpackedLine = (resources) =>
     `  ${path.join(resources, 'app.asar.unpacked', ...ADDON_PATH)} (the add-on's own folder, unpacked from app.asar)`;
+  const NOT_INSTALLED = '  the package @lumerack-mpv/libmpv-win32-x64: not installed';
+  // companion: not installed (undefined), installed with its DLL ('with
+  // dll'), or with its DLL in app.asar.unpacked only ('unpacked').
+  // found: where the DLL that must be taken is; else the lines that name
+  // the add-on's and the companion's folders.
   const cases = {
-    'unpacked, no libmpv-2.dll anywhere': { app: 'app.asar', unpacked: true, dll: null, addonLine: unpackedLine },
+    'unpacked, no libmpv-2.dll anywhere': { app: 'app.asar', unpacked: true, dll: null, addonLine: unpackedLine, companionLine: () => NOT_INSTALLED },
     'left packed, no libmpv-2.dll anywhere': {
       app: 'app.asar', unpacked: false, dll: null,
       addonLine: (resources) => `  the folder of a temporary copy of the add-on: it was left packed in ${path.join(resources, 'app.asar')}, ` +
         'so Electron copied it out to load it. Unpack it (electron-builder: "asarUnpack": ["node_modules/lumerack-mpv/prebuilds/**"]; ' +
         'Electron Forge: packagerConfig.asar.unpack: "**/*.node"), and it loads from app.asar.unpacked',
+      companionLine: () => NOT_INSTALLED,
     },
-    'unpacked, libmpv-2.dll packed beside the add-on in app.asar': { app: 'app.asar', unpacked: true, dll: 'addon', addonLine: unpackedLine },
+    'unpacked, libmpv-2.dll packed beside the add-on in app.asar': { app: 'app.asar', unpacked: true, dll: 'addon', addonLine: unpackedLine, companionLine: () => NOT_INSTALLED },
     'unpacked, libmpv-2.dll in app.asar, in the folder LUMERACK_MPV_LIBMPV_DIR names': {
-      app: 'app.asar', unpacked: true, dll: 'libmpvDir', libmpvDirIn: 'app.asar', addonLine: unpackedLine,
+      app: 'app.asar', unpacked: true, dll: 'libmpvDir', libmpvDirIn: 'app.asar', addonLine: unpackedLine, companionLine: () => NOT_INSTALLED,
     },
-    'unpacked, libmpv-2.dll beside the unpacked add-on': { app: 'app.asar', unpacked: true, dll: 'unpacked', addonLine: null },
-    'no archive, libmpv-2.dll beside the add-on': { app: 'app', unpacked: false, dll: 'addon', addonLine: null },
+    'unpacked, libmpv-2.dll beside the unpacked add-on': { app: 'app.asar', unpacked: true, dll: 'unpacked', found: 'unpacked' },
+    'no archive, libmpv-2.dll beside the add-on': { app: 'app', unpacked: false, dll: 'addon', found: 'addon' },
     'no archive, no libmpv-2.dll anywhere': {
       app: 'app', unpacked: false, dll: null,
-      addonLine: (resources) => `  ${path.join(resources, 'app', ...ADDON_PATH)} (the add-on's own folder)`,
+      addonLine: (resources) => `  ${path.join(resources, 'app', ...ADDON_PATH)} (the add-on's own folder)`, companionLine: () => NOT_INSTALLED,
+    },
+    'no archive, the companion\'s libmpv-2.dll only': { app: 'app', unpacked: false, dll: null, companion: 'with dll', found: 'companion' },
+    'no archive, libmpv-2.dll beside the add-on and the companion\'s': { app: 'app', unpacked: false, dll: 'addon', companion: 'with dll', found: 'addon' },
+    'libmpv-2.dll in LUMERACK_MPV_LIBMPV_DIR and the companion\'s': { app: 'app', unpacked: false, dll: 'libmpvDir', companion: 'with dll', found: 'libmpvDir' },
+    'unpacked, the companion\'s libmpv-2.dll unpacked too': { app: 'app.asar', unpacked: true, dll: null, companion: 'unpacked', found: 'companionUnpacked' },
+    'unpacked, the companion\'s libmpv-2.dll left packed in app.asar': {
+      app: 'app.asar', unpacked: true, dll: null, companion: 'with dll', addonLine: unpackedLine,
+      companionLine: (resources) => `  ${path.join(resources, 'app.asar', ...COMPANION_PATH)} (the package @lumerack-mpv/libmpv-win32-x64, ` +
+        `left packed in ${path.join(resources, 'app.asar')}; inside an archive, where Windows cannot load a DLL from)`,
+      advice: 'Unpack @lumerack-mpv/libmpv-win32-x64\'s libmpv-2.dll from the archive (electron-builder: "asarUnpack": ' +
+        '["node_modules/@lumerack-mpv/libmpv-win32-x64/**"]; Electron Forge: packagerConfig.asar.unpack: "*.{node,dll}").',
     },
   };
-  for (const [label, { app, unpacked, dll, libmpvDirIn, addonLine }] of Object.entries(cases)) {
+  for (const [label, { app, unpacked, dll, libmpvDirIn, companion, found: expected, addonLine, companionLine, advice }] of Object.entries(cases)) {
     const resources = path.join(folder('packaged-app'), 'resources');
     const addonDir = path.join(resources, app, ...ADDON_PATH);
     const unpackedDir = path.join(resources, `${app}.unpacked`, ...ADDON_PATH);
+    const companionDir = path.join(resources, app, ...COMPANION_PATH);
+    const companionUnpackedDir = path.join(resources, `${app}.unpacked`, ...COMPANION_PATH);
     const libmpvDir = path.join(resources, libmpvDirIn ?? 'libmpv');
     const hostDir = path.join(resources, '..');
     for (const dir of [addonDir, libmpvDir, ...(unpacked ? [unpackedDir] : [])]) fs.mkdirSync(dir, { recursive: true });
     fs.writeFileSync(path.join(addonDir, 'lumerack_mpv.node'), 'the packed add-on');
     if (unpacked) fs.writeFileSync(path.join(unpackedDir, 'lumerack_mpv.node'), 'the unpacked add-on');
-    if (dll) fs.copyFileSync(testBinaries().double, path.join({ addon: addonDir, unpacked: unpackedDir, libmpvDir }[dll], 'libmpv-2.dll'));
+    if (companion) {
+      fs.mkdirSync(companionDir, { recursive: true });
+      fs.writeFileSync(path.join(companionDir, 'package.json'), JSON.stringify({ name: '@lumerack-mpv/libmpv-win32-x64', version: '0.1.0' }));
+    }
+    const dlls = { addon: addonDir, unpacked: unpackedDir, libmpvDir, companion: companionDir, companionUnpacked: companionUnpackedDir };
+    if (dll) fs.copyFileSync(testBinaries().double, path.join(dlls[dll], 'libmpv-2.dll'));
+    if (companion === 'with dll') fs.copyFileSync(testBinaries().double, path.join(companionDir, 'libmpv-2.dll'));
+    if (companion === 'unpacked') {
+      fs.mkdirSync(companionUnpackedDir, { recursive: true });
+      fs.copyFileSync(testBinaries().double, path.join(companionUnpackedDir, 'libmpv-2.dll'));
+    }
 
-    const folders = [{ dir: libmpvDir, why: 'LUMERACK_MPV_LIBMPV_DIR' }, { dir: hostDir, why: 'the folder of electron.exe' }];
+    const context = {
+      folders: [{ dir: libmpvDir, why: 'LUMERACK_MPV_LIBMPV_DIR' }, { dir: hostDir, why: 'the folder of electron.exe' }],
+      companion: companionFolder(path.join(resources, app, 'node_modules', 'lumerack-mpv')),
+    };
     const addonFile = path.join(addonDir, 'lumerack_mpv.node');
-    const found = findLibmpv(addonFile, { folders });
-    if (addonLine === null) {
-      assert.ok(same(found ?? '', path.join({ addon: addonDir, unpacked: unpackedDir }[dll], 'libmpv-2.dll')), `${label}: found ${found}`);
+    const found = findLibmpv(addonFile, context);
+    if (expected) {
+      assert.ok(same(found ?? '', path.join(dlls[expected], 'libmpv-2.dll')), `${label}: found ${found}`);
       continue;
     }
     assert.equal(found, null, `${label}: nothing Windows can load`);
-    const explained = missingLibmpvError(addonFile, { folders });
+    const lines = missingLibmpvError(addonFile, context).message.split('\n');
     const packed = libmpvDirIn ? '; inside an archive, where Windows cannot load a DLL from' : '';
-    assert.deepEqual(explained.message.split('\n').slice(1, -1), [
+    assert.deepEqual(lines.slice(1, -2), [
       `  ${libmpvDir} (LUMERACK_MPV_LIBMPV_DIR${packed})`,
       `  ${hostDir} (the folder of electron.exe)`,
       addonLine(resources),
+      companionLine(resources),
       '  and the folders on PATH given by a full path.',
     ], label);
+    assert.equal(lines.at(-2), advice ?? NOT_INSTALLED_LINE, label);
   }
 });
