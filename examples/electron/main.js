@@ -1,14 +1,10 @@
 // main.js: an Electron window that plays a video over the whole of its
 // content area. The player's part is player.js; these are the lines that
 // only Electron can run.
-const path = require('node:path');
 const { app, BrowserWindow, screen } = require('electron');
 
-// Where libmpv-2.dll is, before the first require('lumerack-mpv'): see
-// "Packaging an Electron app" in the package's README.
-if (process.platform === 'win32') {
-  process.env.LUMERACK_MPV_LIBMPV_DIR ??= app.isPackaged ? process.resourcesPath : path.join(__dirname, 'vendor', 'mpv');
-}
+// On Windows libmpv-2.dll comes with the package's companion, found by
+// itself (see "Packaging an Electron app" in the package's README).
 const { playInWindow } = require('./player');
 
 app.whenReady().then(() => {
