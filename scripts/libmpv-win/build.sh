@@ -3,7 +3,10 @@
 # mingw-w64 (posix threads), everything linked statically into the one DLL:
 #
 #   build/libmpv-win/libmpv-2.dll   the library
-#   build/libmpv-win/versions.txt   each component's Debian version and flags
+#   build/libmpv-win/versions.txt   each component's Debian version and flags,
+#                                   patches, left-outs and source checksums
+#   build/libmpv-win/licenses/      each component's debian/copyright and the
+#                                   upstream licence texts
 #
 # It builds inside a Debian trixie root of its own (scripts/lib/libmpv-win-root.js:
 # mingw-w64 12, meson, cmake and the rest, all trixie's), entered like the
@@ -83,12 +86,19 @@ check_dll() {
   say "$(basename "$dll"): $(du -h "$dll" | cut -f1), $n mpv_* exports, imports: $(dll_imports "$dll" | sort -f | tr '\n' ' ')"
 }
 
+# The DLL is copied to other machines: it must not tell where it was built.
+check_no_build_paths() {
+  local found
+  found="$("$HOST-strings" -a "$1" | grep -F -e "$cache_root" -e "$root" | head -5 || true)"
+  [ -z "$found" ] || { say "FAIL: $1 holds paths of the build machine, e.g.:" $found; return 1; }
+}
+
 # The DLL was checked when it was built; again here where the machine has
 # mingw-w64's objdump (scripts/install-win-deps.sh installs it).
 restore_from_cache() {
-  [ -f "$cache/libmpv-2.dll" ] && [ -f "$cache/versions.txt" ] || return 1
-  mkdir -p "$out"
-  cp "$cache/libmpv-2.dll" "$cache/versions.txt" "$out/"
+  [ -f "$cache/libmpv-2.dll" ] && [ -f "$cache/versions.txt" ] && [ -d "$cache/licenses" ] || return 1
+  rm -rf "$out" && mkdir -p "$out"
+  cp -r "$cache/libmpv-2.dll" "$cache/versions.txt" "$cache/licenses" "$out/"
   if command -v "$HOST-objdump" >/dev/null; then check_dll "$out/libmpv-2.dll"; fi
   say "restored from $cache in $((SECONDS - started)) s"
 }
@@ -631,11 +641,36 @@ step_notes() {  # step -> what its build changes in the upstream source, for ver
   case "$1" in
     freetype) echo "-DDLL_EXPORT=1 dropped from meson.build (static: no re-exports)" ;;
     harfbuzz) echo "libharfbuzz-subset not built; the library compiled from harfbuzz.cc (one file); -Os" ;;
-    shaderc) echo "patch shaderc-no-optimizer.patch (no SPIRV-Tools-opt); -O1" ;;
+    shaderc) echo "-O1" ;;
     spirv_cross) echo "-O1" ;;
+    libass) ;;
     libplacebo) echo "compiled with -DPL_STATIC instead of -DPL_EXPORT (no pl_* exports)" ;;
+    zlib) echo "its library's files compiled into libz.a (no minizip, no programs)" ;;
+    ffmpeg) echo "config.h: the work folder in FFMPEG_CONFIGURATION written as \".\"" ;;
     mpv) echo "libmpv-2.dll stripped" ;;
   esac
+}
+
+step_patch_notes() {  # step -> each of its patches with the purpose its first line states
+  local patch
+  for patch in "$patches/$1"-*.patch; do
+    [ -f "$patch" ] && echo "  patch: $(basename "$patch"): $(head -1 "$patch")"
+  done
+  return 0
+}
+
+# FFmpeg's default configuration less what a player inside an app never
+# uses; each group with its reason, for versions.txt.
+ffmpeg_left_out() {
+  cat <<'EOF'
+  left out of FFmpeg's default LGPL configuration, with the reason:
+    encoders but mjpeg, png, ac3: a player does not encode; mpv's screenshots use mjpeg and png, its AC-3 encoding filter ac3
+    muxers but spdif: a player does not write files; spdif is how mpv passes AC-3/DTS/TrueHD through (audio-spdif)
+    capture and output devices but lavfi: they are cameras, screens and sound cards, which the player does not open; lavfi is av://lavfi:
+    programs (ffmpeg, ffprobe, ffplay), docs: not part of the library
+    dxva2, d3d12va, mediafoundation, cuda, amf and the other hardware frameworks: mpv here decodes in hardware through D3D11VA only
+    autodetected outside libraries: none is in the build root; what is used is named (zlib, libdav1d, schannel)
+EOF
 }
 
 write_versions() {
@@ -654,8 +689,63 @@ write_versions() {
       eval "local -a flags=(\"\${${step}_flags[@]}\")"
       echo "  flags: ${flags[*]}"
       [ -z "$(step_notes "$step")" ] || echo "  source: $(step_notes "$step")"
+      step_patch_notes "$step"
+      [ "$step" != ffmpeg ] || ffmpeg_left_out
+    done
+    echo
+    echo "corresponding source: Debian's source packages (deb.debian.org, suite as above);"
+    echo "the build script and its patches are scripts/libmpv-win/ of lumerack-mpv:"
+    echo "  bash scripts/libmpv-win/build.sh   (npm run build:libmpv-win) rebuilds this DLL"
+    local line name version suite
+    for line in "${SOURCES[@]}"; do
+      read -r name version suite <<<"$line"
+      echo "  $name $version sha256 $(sha256sum "$(orig_tarball "$name" "$version")" | cut -d' ' -f1) $(basename "$(orig_tarball "$name" "$version")")"
     done
   } >"$1"
+}
+
+# ---- Licences ------------------------------------------------------------------
+# What a package that ships the DLL must carry: each source package's
+# debian/copyright, and the upstream licence texts the compiled code's
+# licences ask for. LGPL 3 (the DLL as a whole: Apache-2.0 code is linked
+# in) makes one convey the GPL 3 beside it; FreeType's FTL wants its credit.
+license_files() {  # package -> upstream files to carry (paths in its tree)
+  case "$1" in
+    mpv) echo Copyright LICENSE.LGPL ;;
+    ffmpeg) echo LICENSE.md COPYING.LGPLv2.1 COPYING.LGPLv3 COPYING.GPLv3 ;;
+    libplacebo | shaderc | spirv-tools | spirv-headers | spirv-cross) echo LICENSE ;;
+    harfbuzz | fribidi | libass | dav1d) echo COPYING ;;
+    freetype) echo LICENSE.TXT docs/FTL.TXT ;;
+    glslang) echo LICENSE.txt ;;
+    vulkan-loader) echo vulkan-headers/LICENSE.md ;;
+    zlib) echo LICENSE ;;
+    lua5.2) ;;  # its licence is the block at the end of lua.h
+    *) say "no licence files named for $1"; return 1 ;;
+  esac
+}
+
+debian_tarball() {  # package version -> path of the downloaded Debian tarball
+  local f v="${2#*:}"
+  for f in "$downloads/src/$1_$v.debian.tar."*; do [ -f "$f" ] && { echo "$f"; return 0; }; done
+  say "no Debian tarball of $1 $2 in $downloads/src (its debian/copyright is needed)"
+  return 1
+}
+
+write_licenses() {  # folder
+  local line name version suite tree="$work/licenses-src" f
+  rm -rf "$1" "$tree" && mkdir -p "$1"
+  for line in "${SOURCES[@]}"; do
+    read -r name version suite <<<"$line"
+    tar xf "$(debian_tarball "$name" "$version")" -O debian/copyright >"$1/$name.copyright"
+    [ -s "$1/$name.copyright" ]
+    unpack "$name" "$tree"
+    for f in $(license_files "$name"); do cp "$tree/$f" "$1/$name.$(basename "$f")"; done
+    if [ "$name" = lua5.2 ]; then
+      sed -n '/^\* Copyright (C) 1994/,/^\*\*\*\*/p' "$tree/src/lua.h" >"$1/lua5.2.LICENSE"
+      grep -q 'Permission is hereby granted' "$1/lua5.2.LICENSE"
+    fi
+  done
+  rm -rf "$tree"
 }
 
 # Results of earlier versions of this script (and sources of earlier pins)
@@ -680,7 +770,9 @@ build_inside_root() {
   setup_tools
   run_steps
   check_dll "$work/libmpv-2.dll"
+  check_no_build_paths "$work/libmpv-2.dll"
   write_versions "$work/versions.txt"
+  write_licenses "$work/licenses"
 }
 
 main() {
@@ -694,11 +786,11 @@ main() {
   check_host_tools
   # The DLL stays: it is the mpv step's, as its stamp says (a change to this
   # script that touches no step must not leave every step done and no DLL).
-  rm -f "$work/versions.txt"
+  rm -rf "$work/versions.txt" "$work/licenses"
   build_in_root
-  mkdir -p "$cache" "$out"
-  cp "$work/libmpv-2.dll" "$work/versions.txt" "$cache/"
-  cp "$work/libmpv-2.dll" "$work/versions.txt" "$out/"
+  rm -rf "$cache" "$out" && mkdir -p "$cache" "$out"
+  cp -r "$work/libmpv-2.dll" "$work/versions.txt" "$work/licenses" "$cache/"
+  cp -r "$work/libmpv-2.dll" "$work/versions.txt" "$work/licenses" "$out/"
   prune_old_results
   say "built $out/libmpv-2.dll in $((SECONDS - started)) s"
 }
