@@ -67,6 +67,15 @@ const CASES = {
   'MP4 over HTTPS (a self-signed certificate)': { url: ['https', 'users-h264-aac.mp4'], expect: { video: 'h264', audio: 'aac' } },
 };
 
+// S/PDIF pass-through with the add-on's own audio-spdif and an output that
+// takes compressed audio (ao=null takes any format): the track goes out as
+// it is, wrapped in S/PDIF frames, which is what audio-out-params shows.
+// Without FFmpeg's spdif muxer mpv cannot wrap it, and the track stalls.
+const SPDIF_CASES = {
+  'AC-3 passed through': { file: 'users-ac3.mka', expect: { audio: 'ac3', audioOut: 'spdif-ac3' } },
+  'DTS passed through': { file: 'users-dts.mka', expect: { audio: 'dts', audioOut: 'spdif-dts' } },
+};
+
 // The self-signed certificate of the HTTPS case (made with openssl beside
 // the clips: Node cannot make one, and the Windows node.exe cannot run it).
 const CERTIFICATE = { key: 'users-tls-key.pem', cert: 'users-tls-cert.pem' };
@@ -119,12 +128,12 @@ async function serveMedia(dir, { lifetimeMs = 120_000 } = {}) {
   return { base: { http: `http://127.0.0.1:${httpPort}/`, https: `https://127.0.0.1:${httpsPort}/` }, close };
 }
 
-// Plays every case on `player` in turn, each to `position` seconds, and
-// reports what mpv selected and decoded; a case that does not play reports
-// its error and the rest go on.
-async function playCases(player, dir, base, { waitFor, position = 1 }) {
+// Plays every one of `cases` on `player` in turn, each to `position`
+// seconds, and reports what mpv selected, decoded and sent out; a case that
+// does not play reports its error and the rest go on.
+async function playCases(player, cases, { dir, base = {}, waitFor, position = 1 }) {
   const results = {};
-  for (const [label, row] of Object.entries(CASES)) {
+  for (const [label, row] of Object.entries(cases)) {
     const source = row.file ? path.join(dir, row.file) : base[row.url[0]] + row.url[1];
     const options = { ...row.options, ...(row.subFile ? { 'sub-files': path.join(dir, row.subFile) } : {}) };
     const saved = Object.fromEntries(Object.keys(options).map((name) => [name, player.getProperty(name)]));
@@ -139,6 +148,7 @@ async function playCases(player, dir, base, { waitFor, position = 1 }) {
         videoFormat: player.getProperty('video-params/pixelformat'),
         audio: player.getProperty('current-tracks/audio/codec'),
         audioFormat: player.getProperty('audio-params/format'),
+        audioOut: player.getProperty('audio-out-params/format'),
         sub: player.getProperty('current-tracks/sub/codec'),
         subText: player.getProperty('sub-text'),
       };
@@ -153,9 +163,9 @@ async function playCases(player, dir, base, { waitFor, position = 1 }) {
 // ---- In the test ----
 
 // Every case's report against its row; the failures of all, together.
-function checkCases(results, assert) {
+function checkCases(cases, results, assert) {
   const failures = [];
-  for (const [label, { expect }] of Object.entries(CASES)) {
+  for (const [label, { expect }] of Object.entries(cases)) {
     const got = results[label];
     try {
       assert.equal(got.error, undefined, `${label}: ${JSON.stringify(got)}`);
@@ -163,9 +173,10 @@ function checkCases(results, assert) {
         assert.equal(got.video, expect.video, `${label}: the video track's codec`);
         assert.ok(got.videoFormat, `${label}: video decoded (${JSON.stringify(got)})`);
       }
-      if (expect.audio) {
-        assert.equal(got.audio, expect.audio, `${label}: the audio track's codec`);
-        assert.ok(got.audioFormat && !got.audioFormat.startsWith('spdif'), `${label}: audio decoded, not passed through (${got.audioFormat})`);
+      if (expect.audio) assert.equal(got.audio, expect.audio, `${label}: the audio track's codec`);
+      if (expect.audioOut) assert.equal(got.audioOut, expect.audioOut, `${label}: the format sent to the audio output`);
+      else if (expect.audio) {
+        assert.ok(got.audioOut && !got.audioOut.startsWith('spdif'), `${label}: audio decoded to PCM, not passed through (${got.audioOut})`);
       }
       if (expect.sub) assert.equal(got.sub, expect.sub, `${label}: the subtitle track's codec`);
       if (expect.subText) assert.equal(got.subText, expect.subText, `${label}: the subtitle on screen`);
@@ -176,4 +187,4 @@ function checkCases(results, assert) {
   assert.deepEqual(failures, []);
 }
 
-module.exports = { CLIPS, SUBTITLES, CASES, CERTIFICATE, certificateArgs, writeSubtitles, serveMedia, playCases, checkCases };
+module.exports = { CLIPS, SUBTITLES, CASES, SPDIF_CASES, CERTIFICATE, certificateArgs, writeSubtitles, serveMedia, playCases, checkCases };

@@ -75,4 +75,4 @@ function environment(toWindowsPath) {
   };
 }
 
-module.exports = { available, makeClips, makeUsersMedia, environment };
+module.exports = { available, makeClips, makeUsersMedia, ensureMedia, environment };

@@ -89,7 +89,7 @@ check_dll() {
 # The DLL is copied to other machines: it must not tell where it was built.
 check_no_build_paths() {
   local found
-  found="$("$HOST-strings" -a "$1" | grep -F -e "$cache_root" -e "$root" | head -5 || true)"
+  found="$("$HOST-strings" -a "$1" | grep -F -e "$cache_root" -e "$root" | head -5 | cut -c1-160 || true)"
   [ -z "$found" ] || { say "FAIL: $1 holds paths of the build machine, e.g.:" $found; return 1; }
 }
 
@@ -540,6 +540,10 @@ build_mpv() {
   apply_patches mpv "$1/src"
   meson setup "$1/build" "$1/src" --cross-file "$tools/cross.meson" --prefix "$P" --libdir lib \
     "${meson_release[@]}" -Doptimization=2 --wrap-mode nodownload "${mpv_flags[@]}"
+  # mpv-configuration returns meson's options: the work folder in them is
+  # written as ".", like every other path in the DLL.
+  sed -i "s|$work|.|g" "$1/build/config.h"
+  ! grep -qF "$work" "$1/build/config.h"
   ninja -C "$1/build" -j"$jobs"
   cp "$1/build/libmpv-2.dll" "$work/libmpv-2.dll"
   "$HOST-strip" --strip-all "$work/libmpv-2.dll"
@@ -647,7 +651,7 @@ step_notes() {  # step -> what its build changes in the upstream source, for ver
     libplacebo) echo "compiled with -DPL_STATIC instead of -DPL_EXPORT (no pl_* exports)" ;;
     zlib) echo "its library's files compiled into libz.a (no minizip, no programs)" ;;
     ffmpeg) echo "config.h: the work folder in FFMPEG_CONFIGURATION written as \".\"" ;;
-    mpv) echo "libmpv-2.dll stripped" ;;
+    mpv) echo "libmpv-2.dll stripped; config.h: the work folder in CONFIGURATION written as \".\"" ;;
   esac
 }
 
