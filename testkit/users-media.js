@@ -138,8 +138,11 @@ async function playCases(player, cases, { dir, base = {}, waitFor, position = 1 
     const options = { ...row.options, ...(row.subFile ? { 'sub-files': path.join(dir, row.subFile) } : {}) };
     const saved = Object.fromEntries(Object.keys(options).map((name) => [name, player.getProperty(name)]));
     for (const [name, value] of Object.entries(options)) player.setProperty(name, value);
-    player.command('loadfile', source);
     try {
+      // Stopped first: two rows may load the same file.
+      player.command('stop');
+      await waitFor(() => player.getProperty('path') === null, { what: `${label}: the previous file stopped` });
+      player.command('loadfile', source);
       await waitFor(() => player.getProperty('path') === source && Number(player.getProperty('time-pos')) >= position,
         { what: `${label}: playback past ${position} s`, deadlineMs: 30_000 });
       results[label] = {

@@ -658,7 +658,7 @@ step_notes() {  # step -> what its build changes in the upstream source, for ver
 step_patch_notes() {  # step -> each of its patches with the purpose its first line states
   local patch
   for patch in "$patches/$1"-*.patch; do
-    [ -f "$patch" ] && echo "  patch: $(basename "$patch"): $(head -1 "$patch")"
+    [ -f "$patch" ] && echo "  patch: $(basename "$patch"): $(sed "/^$/q" "$patch" | tr "\n" " " | sed "s/ *$//")"
   done
   return 0
 }
