@@ -7,9 +7,8 @@
 // by the case's own process (serveMedia).
 //
 // A row: `file` (a clip in the media folder) or `url` ('http' or 'https'
-// and the path served), the `options` set before it is loaded (and put back
-// after), `subFile` (a subtitle file loaded with it: sub-files, put back
-// after too) and what must show:
+// and the path served), the `options` set before it is loaded, `subFile`
+// (a subtitle file loaded with it, through sub-files) and what must show:
 // the codecs of the tracks mpv selected, and `subText` on screen.
 const fs = require('node:fs');
 const path = require('node:path');
@@ -128,39 +127,33 @@ async function serveMedia(dir, { lifetimeMs = 120_000 } = {}) {
   return { base: { http: `http://127.0.0.1:${httpPort}/`, https: `https://127.0.0.1:${httpsPort}/` }, close };
 }
 
-// Plays every one of `cases` on `player` in turn, each to `position`
-// seconds, and reports what mpv selected, decoded and sent out; a case that
-// does not play reports its error and the rest go on.
-async function playCases(player, cases, { dir, base = {}, waitFor, position = 1 }) {
-  const results = {};
-  for (const [label, row] of Object.entries(cases)) {
-    const source = row.file ? path.join(dir, row.file) : base[row.url[0]] + row.url[1];
-    const options = { ...row.options, ...(row.subFile ? { 'sub-files': path.join(dir, row.subFile) } : {}) };
-    const saved = Object.fromEntries(Object.keys(options).map((name) => [name, player.getProperty(name)]));
-    for (const [name, value] of Object.entries(options)) player.setProperty(name, value);
-    try {
-      // Stopped first: two rows may load the same file.
-      player.command('stop');
-      await waitFor(() => player.getProperty('path') === null, { what: `${label}: the previous file stopped` });
-      player.command('loadfile', source);
-      await waitFor(() => player.getProperty('path') === source && Number(player.getProperty('time-pos')) >= position,
-        { what: `${label}: playback past ${position} s`, deadlineMs: 30_000 });
-      results[label] = {
-        position: Number(player.getProperty('time-pos')),
-        video: player.getProperty('current-tracks/video/codec'),
-        videoFormat: player.getProperty('video-params/pixelformat'),
-        audio: player.getProperty('current-tracks/audio/codec'),
-        audioFormat: player.getProperty('audio-params/format'),
-        audioOut: player.getProperty('audio-out-params/format'),
-        sub: player.getProperty('current-tracks/sub/codec'),
-        subText: player.getProperty('sub-text'),
-      };
-    } catch (error) {
-      results[label] = { error: error.message, position: player.getProperty('time-pos'), path: player.getProperty('path') };
-    }
-    for (const [name, value] of Object.entries(saved)) player.setProperty(name, value ?? '');
+// Plays the row `label` of `cases` on `player` to `position` seconds and
+// reports what mpv selected, decoded and sent out. Each row runs in a
+// process of its own: one file per player, so no row waits on another's
+// teardown (under Wine, a video output closing while this thread waits in
+// libmpv would wait for this thread's messages).
+async function playCase(player, cases, label, { dir, base = {}, waitFor, position = 1 }) {
+  const row = cases[label];
+  const source = row.file ? path.join(dir, row.file) : base[row.url[0]] + row.url[1];
+  const options = { ...row.options, ...(row.subFile ? { 'sub-files': path.join(dir, row.subFile) } : {}) };
+  for (const [name, value] of Object.entries(options)) player.setProperty(name, value);
+  player.command('loadfile', source);
+  try {
+    await waitFor(() => Number(player.getProperty('time-pos')) >= position,
+      { what: `${label}: playback past ${position} s`, deadlineMs: 30_000 });
+  } catch (error) {
+    return { error: error.message, position: player.getProperty('time-pos'), path: player.getProperty('path') };
   }
-  return results;
+  return {
+    position: Number(player.getProperty('time-pos')),
+    video: player.getProperty('current-tracks/video/codec'),
+    videoFormat: player.getProperty('video-params/pixelformat'),
+    audio: player.getProperty('current-tracks/audio/codec'),
+    audioFormat: player.getProperty('audio-params/format'),
+    audioOut: player.getProperty('audio-out-params/format'),
+    sub: player.getProperty('current-tracks/sub/codec'),
+    subText: player.getProperty('sub-text'),
+  };
 }
 
 // ---- In the test ----
@@ -190,4 +183,4 @@ function checkCases(cases, results, assert) {
   assert.deepEqual(failures, []);
 }
 
-module.exports = { CLIPS, SUBTITLES, CASES, SPDIF_CASES, CERTIFICATE, certificateArgs, writeSubtitles, serveMedia, playCases, checkCases };
+module.exports = { CLIPS, SUBTITLES, CASES, SPDIF_CASES, CERTIFICATE, certificateArgs, writeSubtitles, serveMedia, playCase, checkCases };

@@ -6,31 +6,34 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const host = require('../../testkit/host-window');
-const { CASES, SPDIF_CASES, checkCases } = require('../../testkit/users-media');
+const media = require('../../testkit/users-media');
 const { ensureMedia } = require('../../scripts/lib/libmpv-win-dll');
 const { runChild } = require('../support/child');
 
+const { CASES, SPDIF_CASES, checkCases } = media;
 const skip = host.displaySkip();
 
-// The player as the add-on sets it up (gpu-sw for Xvfb, ao=null), serving
-// the media folder on 127.0.0.1 for the network rows.
+// The player as the add-on sets it up (gpu-sw for Xvfb, ao=null), one
+// process for each row (see playCase), serving the media folder on
+// 127.0.0.1 for the network rows.
 function playTable(table) {
-  const result = runChild(`
-    const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-    const { attachedPlayer, waitFor } = require(process.env.TESTKIT + '/playback');
-    const media = require(process.env.TESTKIT + '/users-media');
-    (async () => {
-      const { player } = attachedPlayer(MpvPlayer);
-      const dir = ${JSON.stringify(ensureMedia())};
-      const served = await media.serveMedia(dir);
-      const results = await media.playCases(player, media[${JSON.stringify(table)}], { dir, base: served.base, waitFor });
-      served.close();
-      console.log(JSON.stringify(results));
-      process.exit(0);
-    })();
-  `, { timeoutMs: 300_000 });
-  assert.equal(result.status, 0, `${result.stdout}\n${result.stderr}`);
-  return JSON.parse(result.stdout.split('\n').pop());
+  const results = {};
+  for (const label of Object.keys(media[table])) {
+    const result = runChild(`
+      const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
+      const { attachedPlayer, waitFor } = require(process.env.TESTKIT + '/playback');
+      const media = require(process.env.TESTKIT + '/users-media');
+      (async () => {
+        const { player } = attachedPlayer(MpvPlayer);
+        const dir = ${JSON.stringify(ensureMedia())};
+        const served = await media.serveMedia(dir);
+        console.log(JSON.stringify(await media.playCase(player, media[${JSON.stringify(table)}], ${JSON.stringify(label)}, { dir, base: served.base, waitFor })));
+        process.exit(0);
+      })();
+    `, { timeoutMs: 90_000 });
+    results[label] = result.status === 0 ? JSON.parse(result.stdout.split('\n').pop()) : { error: `exit ${result.status} ${result.signal}\n${result.stdout}\n${result.stderr}` };
+  }
+  return results;
 }
 
 test('the kinds of file and stream users bring play, each decoded', { skip }, (t) => {
