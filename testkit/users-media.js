@@ -25,7 +25,9 @@ const CLIPS = [
   { name: 'users-wmv.wmv', args: [...video(), ...tone(), '-c:v', 'wmv2', '-c:a', 'wmav2', '-f', 'asf'] },
   { name: 'users-av1.mkv', args: [...video(), '-c:v', 'libaom-av1', '-cpu-used', '8', '-row-mt', '1', '-b:v', '200k'] },
   { name: 'users-dts.mka', args: [...tone('5.1'), '-c:a', 'dca', '-strict', '-2', '-ar', '48000'] },
-  { name: 'users-truehd.mka', args: [...tone('5.1'), '-c:a', 'truehd', '-strict', '-2', '-ar', '48000'] },
+  // Stereo: FFmpeg 7.1's decoder refuses the 5.1 matrix that the older
+  // ffmpeg's experimental encoder writes ("invalid output channel").
+  { name: 'users-truehd.mka', args: [...tone(), '-c:a', 'truehd', '-strict', '-2', '-ar', '48000'] },
   { name: 'users-ac3.mka', args: [...tone('5.1'), '-c:a', 'ac3', '-ar', '48000'] },
   // An HLS stream: its playlist and one-second MPEG-TS segments beside it.
   { name: 'users-hls/index.m3u8', args: [...video(), ...tone(), '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-f', 'hls', '-hls_time', '1', '-hls_playlist_type', 'vod'] },
