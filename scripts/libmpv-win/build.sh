@@ -672,8 +672,8 @@ ffmpeg_left_out() {
     muxers but spdif: a player does not write files; spdif is how mpv passes AC-3/DTS/TrueHD through (audio-spdif)
     capture and output devices but lavfi: they are cameras, screens and sound cards, which the player does not open; lavfi is av://lavfi:
     programs (ffmpeg, ffprobe, ffplay), docs: not part of the library
-    dxva2, d3d12va, mediafoundation, cuda, amf and the other hardware frameworks: mpv here decodes in hardware through D3D11VA only
-    autodetected outside libraries: none is in the build root; what is used is named (zlib, libdav1d, schannel)
+    whatever configure would detect by itself (--disable-autodetect): only what is named is used (zlib, libdav1d, schannel,
+      d3d11va, w32threads); the toolchain's dxva2, d3d12va, mediafoundation and the like stay out: mpv here decodes in hardware through D3D11VA
 EOF
 }
 
