@@ -8,6 +8,7 @@ packages=(
   libx11-dev                           # the reproductions in repro/xim-race (Xlib)
   xvfb                                 # a display for tests and the headless demo
   ffmpeg                               # ffprobe, and media files made on the spot
+  openssl                              # the self-signed certificate of the HTTPS playback case
   valgrind                             # npm run test:valgrind
   mpv                                  # npm run bench: the JSON IPC comparison
   xdotool                              # real mouse and key input in the tests

@@ -9,6 +9,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { libmpvWin: layout } = require('./paths');
+const usersMedia = require('../../testkit/users-media');
 
 const available = () => fs.existsSync(layout.dll);
 
@@ -44,6 +45,7 @@ function makeClips(dir, clips) {
   for (const { name, args } of clips) {
     const file = path.join(dir, name);
     if (fs.existsSync(file)) continue;
+    fs.mkdirSync(path.dirname(file), { recursive: true });
     const partial = `${file}.part${path.extname(file)}`;
     execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', ...args, partial]);
     fs.renameSync(partial, file);
@@ -51,7 +53,19 @@ function makeClips(dir, clips) {
   return dir;
 }
 
-const ensureMedia = () => makeClips(layout.mediaDir, CLIPS);
+// The files of what users bring (testkit/users-media.js): its clips, its
+// subtitles, and the HTTPS case's self-signed certificate.
+function makeUsersMedia(dir) {
+  makeClips(dir, usersMedia.CLIPS);
+  usersMedia.writeSubtitles(dir);
+  const { key, cert } = usersMedia.CERTIFICATE;
+  if (!fs.existsSync(path.join(dir, key)) || !fs.existsSync(path.join(dir, cert))) {
+    execFileSync('openssl', usersMedia.certificateArgs(dir), { stdio: 'ignore' });
+  }
+  return dir;
+}
+
+const ensureMedia = () => makeUsersMedia(makeClips(layout.mediaDir, CLIPS));
 
 // What the Windows processes need, with paths already in Windows form.
 function environment(toWindowsPath) {
@@ -61,4 +75,4 @@ function environment(toWindowsPath) {
   };
 }
 
-module.exports = { available, makeClips, environment };
+module.exports = { available, makeClips, makeUsersMedia, ensureMedia, environment };

@@ -3,7 +3,10 @@
 # mingw-w64 (posix threads), everything linked statically into the one DLL:
 #
 #   build/libmpv-win/libmpv-2.dll   the library
-#   build/libmpv-win/versions.txt   each component's Debian version and flags
+#   build/libmpv-win/versions.txt   each component's Debian version and flags,
+#                                   patches, left-outs and source checksums
+#   build/libmpv-win/licenses/      each component's debian/copyright and the
+#                                   upstream licence texts
 #
 # It builds inside a Debian trixie root of its own (scripts/lib/libmpv-win-root.js:
 # mingw-w64 12, meson, cmake and the rest, all trixie's), entered like the
@@ -34,6 +37,8 @@ SOURCES=(
   "spirv-headers  1.6.1+1.4.309.0-1              trixie"
   "spirv-cross    2021.01.15+1.3.239.0-1         bookworm"
   "vulkan-loader  1.4.309.0-1                    trixie"
+  "dav1d          1.5.1-1                        trixie"
+  "zlib           1:1.3.dfsg+really1.3.1-1+deb13u1 trixie"
 )
 HOST=x86_64-w64-mingw32
 
@@ -81,12 +86,19 @@ check_dll() {
   say "$(basename "$dll"): $(du -h "$dll" | cut -f1), $n mpv_* exports, imports: $(dll_imports "$dll" | sort -f | tr '\n' ' ')"
 }
 
+# The DLL is copied to other machines: it must not tell where it was built.
+check_no_build_paths() {
+  local found
+  found="$("$HOST-strings" -a "$1" | grep -F -e "$cache_root" -e "$root" | head -5 | cut -c1-160 || true)"
+  [ -z "$found" ] || { say "FAIL: $1 holds paths of the build machine, e.g.:" $found; return 1; }
+}
+
 # The DLL was checked when it was built; again here where the machine has
 # mingw-w64's objdump (scripts/install-win-deps.sh installs it).
 restore_from_cache() {
-  [ -f "$cache/libmpv-2.dll" ] && [ -f "$cache/versions.txt" ] || return 1
-  mkdir -p "$out"
-  cp "$cache/libmpv-2.dll" "$cache/versions.txt" "$out/"
+  [ -f "$cache/libmpv-2.dll" ] && [ -f "$cache/versions.txt" ] && [ -d "$cache/licenses" ] || return 1
+  rm -rf "$out" && mkdir -p "$out"
+  cp -r "$cache/libmpv-2.dll" "$cache/versions.txt" "$cache/licenses" "$out/"
   if command -v "$HOST-objdump" >/dev/null; then check_dll "$out/libmpv-2.dll"; fi
   say "restored from $cache in $((SECONDS - started)) s"
 }
@@ -214,7 +226,18 @@ build_in_root() {
 # ---- Toolchain (inside the root) ----------------------------------------------------
 tools="$work/tools"
 setup_tools() {
-  rm -rf "$tools" && mkdir -p "$tools"
+  rm -rf "$tools" && mkdir -p "$tools/bin"
+  # Every component's compiler is called by name: these wrappers, first in
+  # PATH, write the work folder as "." into __FILE__ and any debug record,
+  # so the DLL holds no path of the machine that built it.
+  local cc
+  for cc in gcc-posix g++-posix; do
+    cat >"$tools/bin/$HOST-$cc" <<EOF
+#!/bin/sh
+exec /usr/bin/$HOST-$cc -ffile-prefix-map=$work=. "\$@"
+EOF
+    chmod +x "$tools/bin/$HOST-$cc"
+  done
   cat >"$tools/cross.meson" <<EOF
 [binaries]
 c = '$HOST-gcc-posix'
@@ -258,7 +281,7 @@ EOF
 }
 
 cross_env() {
-  export PKG_CONFIG_LIBDIR="$P/lib/pkgconfig" PKG_CONFIG_PATH=""
+  export PKG_CONFIG_LIBDIR="$P/lib/pkgconfig" PKG_CONFIG_PATH="" PATH="$tools/bin:$PATH"
 }
 
 # The libraries are built -O2 (-O3 costs compile time and buys nothing a
@@ -334,6 +357,7 @@ libass_flags=(--host=$HOST --enable-static --disable-shared --disable-fontconfig
   --enable-directwrite --disable-require-system-font-provider --disable-test --disable-profile)
 build_libass() {
   unpack libass "$1/src"
+  apply_patches libass "$1/src"
   (cd "$1/src" && CC=$HOST-gcc-posix CFLAGS=-O2 ./configure --prefix="$P" "${libass_flags[@]}" &&
     make -j"$jobs" && make install)
 }
@@ -357,26 +381,79 @@ Cflags: -I\${prefix}/include
 EOF
 }
 
-# Only what mpv uses to play common files: everything off, then the listed
-# decoders, demuxers and parsers, all of libavfilter's filters that need no
-# outside library (mpv builds filter graphs from them; av://lavfi: needs the
-# lavfi input device, whose packets are wrapped_avframe), and D3D11VA.
-# --disable-autodetect also drops threads, hence --enable-w32threads.
+# zlib: FFmpeg's PNG decoder, Matroska's zlib compression and HTTP's gzip.
+# Its files compiled into one static libz.a, as its own makefiles would.
+zlib_flags=(-O2)
+build_zlib() {
+  unpack zlib "$1/src"
+  local f objs=()
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+    inflate inftrees trees uncompr zutil; do
+    $HOST-gcc-posix "${zlib_flags[@]}" -c "$1/src/$f.c" -o "$1/$f.o"
+    objs+=("$1/$f.o")
+  done
+  mkdir -p "$P/include" "$P/lib/pkgconfig"
+  $HOST-ar rcs "$P/lib/libz.a" "${objs[@]}"
+  cp "$1/src/zlib.h" "$1/src/zconf.h" "$P/include/"
+  cat >"$P/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$P
+Name: zlib
+Description: zlib compression library (static)
+Version: $(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$1/src/zlib.h")
+Libs: -L\${prefix}/lib -lz
+Cflags: -I\${prefix}/include
+EOF
+}
+
+# AV1 in software (FFmpeg's own av1 decoder needs a hardware decoder).
+dav1d_flags=(-Denable_tools=false -Denable_examples=false -Denable_tests=false -Denable_docs=false
+  -Dlogging=false)
+build_dav1d() {
+  unpack dav1d "$1/src"
+  meson_build "$1/src" "$1/build" "${dav1d_flags[@]}"
+}
+
+# FFmpeg in its default LGPL configuration (no --enable-gpl, no
+# --enable-nonfree): every decoder, demuxer, parser, bitstream filter,
+# filter and protocol it builds by default, plus zlib, dav1d, D3D11VA and
+# TLS through Windows' own schannel. Left out, as a player never uses them:
+# the encoders but those mpv calls itself (mjpeg and png for screenshots,
+# ac3 for its AC-3 encoding filter), the muxers but spdif (mpv's S/PDIF
+# pass-through), the capture and output devices but lavfi (av://lavfi:),
+# the programs and the docs. --disable-autodetect keeps the build from
+# picking up whatever the toolchain's headers offer: what is wanted is named.
 ffmpeg_flags=(--enable-cross-compile --target-os=mingw32 --arch=x86_64 --cross-prefix=$HOST-
   --cc=$HOST-gcc-posix --cxx=$HOST-g++-posix --pkg-config=pkg-config --pkg-config-flags=--static
   --enable-static --disable-shared --disable-programs --disable-doc --disable-debug --optflags=-O2
-  --disable-autodetect --enable-w32threads --disable-network --disable-everything
-  --enable-avdevice --enable-avfilter --enable-swscale --enable-swresample
-  --enable-d3d11va --enable-hwaccel=h264_d3d11va,h264_d3d11va2,hevc_d3d11va,hevc_d3d11va2,vp9_d3d11va,vp9_d3d11va2,av1_d3d11va,av1_d3d11va2
-  --enable-decoder=h264,hevc,vp8,vp9,av1,aac,aac_latm,ac3,eac3,mp3,mp3float,mp2,mp2float,opus,vorbis,flac,'pcm_*',rawvideo,wrapped_avframe,ass,ssa,subrip,srt,webvtt,mov_text
-  --enable-demuxer=mov,matroska,avi,mpegts,wav,flac,mp3,aac,ac3,eac3,ogg,h264,hevc,ass,srt,webvtt
-  --enable-parser=h264,hevc,vp8,vp9,av1,aac,aac_latm,ac3,mpegaudio,opus,vorbis,flac
-  --enable-protocol=file,pipe --enable-indev=lavfi --enable-filters --enable-bsfs)
+  --disable-autodetect --enable-w32threads --enable-d3d11va --enable-schannel --enable-zlib
+  --enable-libdav1d --disable-encoders --enable-encoder=mjpeg,png,ac3
+  --disable-muxers --enable-muxer=spdif --disable-indevs --disable-outdevs --enable-indev=lavfi)
 build_ffmpeg() {
   unpack ffmpeg "$1/src"
+  apply_patches ffmpeg "$1/src"
   mkdir -p "$1/build"
-  (cd "$1/build" && "$1/src/configure" --prefix="$P" "${ffmpeg_flags[@]}" &&
-    make -j"$jobs" && make install)
+  (cd "$1/build" && "$1/src/configure" --prefix="$P" --extra-cflags="-I$P/include" \
+    --extra-ldflags="-L$P/lib" "${ffmpeg_flags[@]}" | tee configure.out)
+  ffmpeg_check_configuration "$1/build"
+  # avcodec_configuration() returns configure's command line: the work
+  # folder in it is written as ".", like every other path in the DLL.
+  sed -i "s|$work|.|g" "$1/build/config.h"
+  ! grep -qF "$work" "$1/build/config.h"
+  (cd "$1/build" && make -j"$jobs" && make install)
+}
+
+# What the DLL is sold as, checked where FFmpeg decides it: an LGPL
+# licence (3 if a component forces it), and the spdif muxer, without which
+# mpv's audio-spdif stalls AC-3 and DTS tracks instead of passing them on.
+ffmpeg_check_configuration() {  # build-dir
+  local licence
+  licence="$(sed -n 's/^License: //p' "$1/configure.out")"
+  case "$licence" in
+    "LGPL version 2.1 or later" | "LGPL version 3 or later") ;;
+    *) say "FAIL: FFmpeg is configured with licence '$licence', not LGPL"; return 1 ;;
+  esac
+  grep -q '^#define CONFIG_SPDIF_MUXER 1$' "$1/config_components.h" ||
+    { say "FAIL: FFmpeg is configured without the spdif muxer"; return 1; }
 }
 
 # libplacebo's D3D11 renderer translates SPIR-V to HLSL with SPIRV-Cross.
@@ -438,6 +515,7 @@ libplacebo_flags=(-Dvulkan=disabled -Dopengl=enabled -Dd3d11=enabled -Dshaderc=e
   -Dtests=false -Dbench=false -Dfuzz=false -Dunwind=disabled -Dxxhash=disabled)
 build_libplacebo() {
   unpack libplacebo "$1/src"
+  apply_patches libplacebo "$1/src"
   # It compiles with PL_EXPORT (dllexport) even as a static library, which
   # would make libmpv-2.dll export all of pl_*; PL_STATIC is the static form.
   sed -i "s/c_args: \['-DPL_EXPORT'\]/c_args: ['-DPL_STATIC']/" "$1/src/src/meson.build"
@@ -449,7 +527,7 @@ build_libplacebo() {
 # else libatomic-1.dll) so the DLL needs nothing beside it.
 mpv_link_args="-L$P/lib -static -static-libgcc -static-libstdc++ -lstdc++"
 mpv_flags=(-Ddefault_library=shared -Dprefer_static=true -Dauto_features=disabled
-  -Dlibmpv=true -Dcplayer=false -Dtests=false -Dfuzzers=false -Dbuild-date=false -Dgpl=true
+  -Dlibmpv=true -Dcplayer=false -Dtests=false -Dfuzzers=false -Dbuild-date=false -Dgpl=false
   -Dlua=lua5.2 -Dlibavdevice=enabled -Dwin32-threads=enabled -Dwasapi=enabled
   -Dgl=enabled -Dgl-win32=enabled -Dd3d11=enabled -Dshaderc=enabled -Dspirv-cross=enabled
   -Dd3d-hwaccel=enabled -Dvector=enabled -Dmanpage-build=disabled -Dhtml-build=disabled
@@ -459,8 +537,13 @@ mpv_flags=(-Ddefault_library=shared -Dprefer_static=true -Dauto_features=disable
   "-Dc_link_args=$mpv_link_args" "-Dcpp_link_args=$mpv_link_args")
 build_mpv() {
   unpack mpv "$1/src"
+  apply_patches mpv "$1/src"
   meson setup "$1/build" "$1/src" --cross-file "$tools/cross.meson" --prefix "$P" --libdir lib \
     "${meson_release[@]}" -Doptimization=2 --wrap-mode nodownload "${mpv_flags[@]}"
+  # mpv-configuration returns meson's options: the work folder in them is
+  # written as ".", like every other path in the DLL.
+  sed -i "s|$work|.|g" "$1/build/config.h"
+  ! grep -qF "$work" "$1/build/config.h"
   ninja -C "$1/build" -j"$jobs"
   cp "$1/build/libmpv-2.dll" "$work/libmpv-2.dll"
   "$HOST-strip" --strip-all "$work/libmpv-2.dll"
@@ -468,7 +551,7 @@ build_mpv() {
 
 # Started in this order as soon as what they build on is done, a few at a
 # time: the configure scripts and the slowest links run on one core each.
-STEPS=(headers shaderc ffmpeg spirv_cross fribidi freetype harfbuzz libass lua libplacebo mpv)
+STEPS=(headers shaderc zlib dav1d ffmpeg spirv_cross fribidi freetype harfbuzz libass lua libplacebo mpv)
 max_parallel=3
 step_package() {  # step -> the Debian source package(s) it builds
   case "$1" in
@@ -484,8 +567,9 @@ step_deps() {  # step -> the steps whose output it builds on
   case "$1" in
     harfbuzz) echo freetype ;;
     libass) echo fribidi freetype harfbuzz ;;
+    ffmpeg) echo zlib dav1d ;;
     libplacebo) echo headers spirv_cross shaderc ;;
-    mpv) echo headers fribidi freetype harfbuzz libass lua ffmpeg spirv_cross shaderc libplacebo ;;
+    mpv) echo headers fribidi freetype harfbuzz libass lua zlib dav1d ffmpeg spirv_cross shaderc libplacebo ;;
   esac
 }
 
@@ -561,11 +645,36 @@ step_notes() {  # step -> what its build changes in the upstream source, for ver
   case "$1" in
     freetype) echo "-DDLL_EXPORT=1 dropped from meson.build (static: no re-exports)" ;;
     harfbuzz) echo "libharfbuzz-subset not built; the library compiled from harfbuzz.cc (one file); -Os" ;;
-    shaderc) echo "patch shaderc-no-optimizer.patch (no SPIRV-Tools-opt); -O1" ;;
+    shaderc) echo "-O1" ;;
     spirv_cross) echo "-O1" ;;
+    libass) ;;
     libplacebo) echo "compiled with -DPL_STATIC instead of -DPL_EXPORT (no pl_* exports)" ;;
-    mpv) echo "libmpv-2.dll stripped" ;;
+    zlib) echo "its library's files compiled into libz.a (no minizip, no programs)" ;;
+    ffmpeg) echo "config.h: the work folder in FFMPEG_CONFIGURATION written as \".\"" ;;
+    mpv) echo "libmpv-2.dll stripped; config.h: the work folder in CONFIGURATION written as \".\"" ;;
   esac
+}
+
+step_patch_notes() {  # step -> each of its patches with the purpose its first line states
+  local patch
+  for patch in "$patches/$1"-*.patch; do
+    [ -f "$patch" ] && echo "  patch: $(basename "$patch"): $(sed "/^$/q" "$patch" | tr "\n" " " | sed "s/ *$//")"
+  done
+  return 0
+}
+
+# FFmpeg's default configuration less what a player inside an app never
+# uses; each group with its reason, for versions.txt.
+ffmpeg_left_out() {
+  cat <<'EOF'
+  left out of FFmpeg's default LGPL configuration, with the reason:
+    encoders but mjpeg, png, ac3: a player does not encode; mpv's screenshots use mjpeg and png, its AC-3 encoding filter ac3
+    muxers but spdif: a player does not write files; spdif is how mpv passes AC-3/DTS/TrueHD through (audio-spdif)
+    capture and output devices but lavfi: they are cameras, screens and sound cards, which the player does not open; lavfi is av://lavfi:
+    programs (ffmpeg, ffprobe, ffplay), docs: not part of the library
+    whatever configure would detect by itself (--disable-autodetect): only what is named is used (zlib, libdav1d, schannel,
+      d3d11va, w32threads); the toolchain's dxva2, d3d12va, mediafoundation and the like stay out: mpv here decodes in hardware through D3D11VA
+EOF
 }
 
 write_versions() {
@@ -584,8 +693,63 @@ write_versions() {
       eval "local -a flags=(\"\${${step}_flags[@]}\")"
       echo "  flags: ${flags[*]}"
       [ -z "$(step_notes "$step")" ] || echo "  source: $(step_notes "$step")"
+      step_patch_notes "$step"
+      [ "$step" != ffmpeg ] || ffmpeg_left_out
+    done
+    echo
+    echo "corresponding source: Debian's source packages (deb.debian.org, suite as above);"
+    echo "the build script and its patches are scripts/libmpv-win/ of lumerack-mpv:"
+    echo "  bash scripts/libmpv-win/build.sh   (npm run build:libmpv-win) rebuilds this DLL"
+    local line name version suite
+    for line in "${SOURCES[@]}"; do
+      read -r name version suite <<<"$line"
+      echo "  $name $version sha256 $(sha256sum "$(orig_tarball "$name" "$version")" | cut -d' ' -f1) $(basename "$(orig_tarball "$name" "$version")")"
     done
   } >"$1"
+}
+
+# ---- Licences ------------------------------------------------------------------
+# What a package that ships the DLL must carry: each source package's
+# debian/copyright, and the upstream licence texts the compiled code's
+# licences ask for. LGPL 3 (the DLL as a whole: Apache-2.0 code is linked
+# in) makes one convey the GPL 3 beside it; FreeType's FTL wants its credit.
+license_files() {  # package -> upstream files to carry (paths in its tree)
+  case "$1" in
+    mpv) echo Copyright LICENSE.LGPL ;;
+    ffmpeg) echo LICENSE.md COPYING.LGPLv2.1 COPYING.LGPLv3 COPYING.GPLv3 ;;
+    libplacebo | shaderc | spirv-tools | spirv-headers | spirv-cross) echo LICENSE ;;
+    harfbuzz | fribidi | libass | dav1d) echo COPYING ;;
+    freetype) echo LICENSE.TXT docs/FTL.TXT ;;
+    glslang) echo LICENSE.txt ;;
+    vulkan-loader) echo vulkan-headers/LICENSE.md ;;
+    zlib) echo LICENSE ;;
+    lua5.2) ;;  # its licence is the block at the end of lua.h
+    *) say "no licence files named for $1"; return 1 ;;
+  esac
+}
+
+debian_tarball() {  # package version -> path of the downloaded Debian tarball
+  local f v="${2#*:}"
+  for f in "$downloads/src/$1_$v.debian.tar."*; do [ -f "$f" ] && { echo "$f"; return 0; }; done
+  say "no Debian tarball of $1 $2 in $downloads/src (its debian/copyright is needed)"
+  return 1
+}
+
+write_licenses() {  # folder
+  local line name version suite tree="$work/licenses-src" f
+  rm -rf "$1" "$tree" && mkdir -p "$1"
+  for line in "${SOURCES[@]}"; do
+    read -r name version suite <<<"$line"
+    tar xf "$(debian_tarball "$name" "$version")" -O debian/copyright >"$1/$name.copyright"
+    [ -s "$1/$name.copyright" ]
+    unpack "$name" "$tree"
+    for f in $(license_files "$name"); do cp "$tree/$f" "$1/$name.$(basename "$f")"; done
+    if [ "$name" = lua5.2 ]; then
+      sed -n '/^\* Copyright (C) 1994/,/^\*\*\*\*/p' "$tree/src/lua.h" >"$1/lua5.2.LICENSE"
+      grep -q 'Permission is hereby granted' "$1/lua5.2.LICENSE"
+    fi
+  done
+  rm -rf "$tree"
 }
 
 # Results of earlier versions of this script (and sources of earlier pins)
@@ -610,7 +774,9 @@ build_inside_root() {
   setup_tools
   run_steps
   check_dll "$work/libmpv-2.dll"
+  check_no_build_paths "$work/libmpv-2.dll"
   write_versions "$work/versions.txt"
+  write_licenses "$work/licenses"
 }
 
 main() {
@@ -624,11 +790,11 @@ main() {
   check_host_tools
   # The DLL stays: it is the mpv step's, as its stamp says (a change to this
   # script that touches no step must not leave every step done and no DLL).
-  rm -f "$work/versions.txt"
+  rm -rf "$work/versions.txt" "$work/licenses"
   build_in_root
-  mkdir -p "$cache" "$out"
-  cp "$work/libmpv-2.dll" "$work/versions.txt" "$cache/"
-  cp "$work/libmpv-2.dll" "$work/versions.txt" "$out/"
+  rm -rf "$cache" "$out" && mkdir -p "$cache" "$out"
+  cp -r "$work/libmpv-2.dll" "$work/versions.txt" "$work/licenses" "$cache/"
+  cp -r "$work/libmpv-2.dll" "$work/versions.txt" "$work/licenses" "$out/"
   prune_old_results
   say "built $out/libmpv-2.dll in $((SECONDS - started)) s"
 }

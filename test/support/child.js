@@ -8,11 +8,13 @@ const { tools } = require('../../scripts/lib/paths');
 
 const supportEnv = Object.freeze({ SUPPORT: tools.support, TESTKIT: tools.testkit });
 
-// `env` adds to, or overrides, this process's environment.
-function runChild(source, { timeoutMs = 90_000, env = {} } = {}) {
+// `env` adds to, or overrides, this process's environment; `cwd` is its
+// current folder (this process's by default).
+function runChild(source, { timeoutMs = 90_000, env = {}, cwd } = {}) {
   const result = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
     encoding: 'utf8',
     timeout: timeoutMs,
+    cwd,
     env: { ...process.env, ...supportEnv, ...env },
   });
   return { status: result.status, signal: result.signal, stdout: (result.stdout ?? '').trim(), stderr: result.stderr };

@@ -193,12 +193,13 @@ const WINE_X11_RETRIES = 2;
 
 // Runs `source` after PRELUDE in a child process, with a time limit. A run
 // ended by Wine's X11 driver is run again, at most WINE_X11_RETRIES times,
-// and said so on stderr; `wineX11Ends` counts them.
-function runCase(source, { timeoutMs = 60_000, env = {}, preload = [], messageLoop = true } = {}) {
+// and said so on stderr; `wineX11Ends` counts them. `cwd` is the child's
+// current folder.
+function runCase(source, { timeoutMs = 60_000, env = {}, preload = [], messageLoop = true, cwd } = {}) {
   const caseEnv = { LUMERACK_TEST_PRELOAD: JSON.stringify(preload), LUMERACK_TEST_MESSAGE_LOOP: messageLoop ? '1' : '0', ...env };
   for (let wineX11Ends = 0; ; wineX11Ends++) {
     const started = process.hrtime.bigint();
-    const result = runChild(PRELUDE + source, { timeoutMs, env: caseEnv });
+    const result = runChild(PRELUDE + source, { timeoutMs, env: caseEnv, cwd });
     const ms = Math.round(Number(process.hrtime.bigint() - started) / 1e6);
     if (!endedByWineX11(result) || wineX11Ends === WINE_X11_RETRIES) {
       const stdout = result.stdout.split('\n').filter((line) => line !== EXIT_MARK).join('\n');
