@@ -8,15 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { runCase, childOutput } = require('../support/libmpv-win32');
 
-const LARGEST = 16384;
-const SIZES = {
-  16385: 16385,
-  23170: 23170,
-  32767: 32767,
-  '2**31': 2 ** 31,
-  '2**32 + 30000': 2 ** 32 + 30000,
-  'Number.MAX_SAFE_INTEGER': Number.MAX_SAFE_INTEGER,
-};
+const { LARGEST, OVERSIZED: SIZES } = require('../support/video-sizes');
 
 // attach at size by size and play; resize to a small window and back to
 // size by size and play on. Reports the add-on's child window and libmpv's

@@ -13,15 +13,7 @@ const { runChild } = require('../support/child');
 
 const skip = process.platform === 'win32' ? 'real libmpv: Linux only' : host.displaySkip();
 
-const LARGEST = 16384;
-const SIZES = {
-  16385: 16385,
-  23170: 23170,
-  32767: 32767,
-  '2**31': 2 ** 31,
-  '2**32 + 30000': 2 ** 32 + 30000,
-  'Number.MAX_SAFE_INTEGER': Number.MAX_SAFE_INTEGER,
-};
+const { LARGEST, OVERSIZED: SIZES } = require('../support/video-sizes');
 
 // attach at size by size, play; resize to a small window and back to size
 // by size, play on. Reports the child's geometry and libmpv's own idea of
