@@ -3,19 +3,24 @@
 // Direct3D 11: asked for more than 16384 on a side (Direct3D 11's largest
 // texture at feature level 11), by attach and by resize, the child window
 // is 16384 by 16384, libmpv's own window follows it, and the video plays
-// on. Each size is a process of its own, since a fault would end it.
+// on.
+//
+// One player takes every size: attach at the first, then resize to each
+// (a small window between the first two, so that libmpv's output is made
+// at the largest size by resize too); every swap chain of 16384 by 16384
+// costs tens of seconds under Wine, so the other sizes move the window at
+// the size it has. What each size gives user32 is checked for all of them
+// against the double (test/double/video-size-limit.test.js).
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { runCase, childOutput } = require('../support/libmpv-win32');
+const { LARGEST, OVERSIZED } = require('../support/video-sizes');
 
-const { LARGEST, OVERSIZED: SIZES } = require('../support/video-sizes');
-
-// attach at size by size and play; resize to a small window and back to
-// size by size and play on. Reports the add-on's child window and libmpv's
-// window inside it after each, and whether the position moved on.
-const playAt = (size) => `
+// Reports, for each size, the add-on's child window, libmpv's window
+// inside it and whether the position moved on.
+const playThrough = (sizes) => `
   const { waitFor } = require(process.env.TESTKIT + '/playback');
-  const size = ${size};
+  const sizes = ${JSON.stringify(sizes)};
   const position = (player) => Number(player.getProperty('time-pos'));
   const windowsOf = (hostId) => {
     const [child] = host.children(hostId);
@@ -25,20 +30,25 @@ const playAt = (size) => `
     const geometry = host.geometry(real.libmpvWindow(hostId));
     return geometry !== null && geometry.width === width && geometry.height === height;
   }, { what: 'libmpv\\'s window at ' + width + ' x ' + height, deadlineMs: 120000 });
+  const playsOn = (player, past) => waitFor(() => position(player) > past, { what: 'playback past ' + past + ' s', deadlineMs: 120000 });
   (async () => {
+    const [[firstLabel, first], ...rest] = sizes;
     const hostId = real.hostWindow(320, 240);
-    const { player, attached } = real.startPlayer(MpvPlayer, hostId, { x: 0, y: 0, width: size, height: size });
+    const { player, attached } = real.startPlayer(MpvPlayer, hostId, { x: 0, y: 0, width: first, height: first });
+    const reports = [];
     await real.playing(player);
     await libmpvWindowIs(hostId, ${LARGEST}, ${LARGEST});
-    const afterAttach = windowsOf(hostId);
+    reports.push({ label: firstLabel, how: 'attach', attached, ...windowsOf(hostId), played: true });
     player.resize(0, 0, 200, 150);
     await libmpvWindowIs(hostId, 200, 150);
-    const small = position(player);
-    player.resize(5, 6, size, size);
-    await libmpvWindowIs(hostId, ${LARGEST}, ${LARGEST});
-    await waitFor(() => position(player) > small + 0.2, { what: 'playback after the resize', deadlineMs: 120000 });
-    const afterResize = windowsOf(hostId);
-    report({ attached, afterAttach, afterResize, played: position(player) > small });
+    for (const [index, [label, size]] of rest.entries()) {
+      const before = position(player);
+      player.resize(index + 1, index + 2, size, size);
+      await libmpvWindowIs(hostId, ${LARGEST}, ${LARGEST});
+      await playsOn(player, before);
+      reports.push({ label, how: 'resize', ...windowsOf(hostId), played: position(player) > before });
+    }
+    report(reports);
     process.exit(0);
   })();
 `;
@@ -46,15 +56,17 @@ const playAt = (size) => `
 const square = (x, y, side) => ({ x, y, width: side, height: side });
 
 test('asked for more than 16384 on a side, the child window is 16384 square and the video plays on', (t) => {
-  for (const [label, size] of Object.entries(SIZES)) {
-    const result = runCase(playAt(size), { timeoutMs: 300_000 });
-    assert.equal(result.status, 0, `${label}: the process lives; ${childOutput(result)}`);
-    const { report } = result;
-    t.diagnostic(`${label}: ${JSON.stringify(report)} in ${result.ms} ms`);
-    assert.equal(report.attached, true, label);
-    assert.deepEqual(report.afterAttach, { child: square(0, 0, LARGEST), libmpv: square(0, 0, LARGEST) }, `${label}: attach`);
-    assert.deepEqual(report.afterResize.child, square(5, 6, LARGEST), `${label}: resize`);
-    assert.deepEqual(report.afterResize.libmpv, square(0, 0, LARGEST), `${label}: libmpv's window fills the child`);
-    assert.equal(report.played, true, `${label}: the video played on after the resize`);
+  const sizes = Object.entries(OVERSIZED);
+  const result = runCase(playThrough(sizes), { timeoutMs: 600_000 });
+  assert.equal(result.status, 0, `the process lives; ${childOutput(result)}`);
+  const reports = result.report;
+  t.diagnostic(`${JSON.stringify(reports)} in ${result.ms} ms`);
+  assert.deepEqual(reports.map((report) => report.label), sizes.map(([label]) => label), 'every size reported');
+  assert.equal(reports[0].attached, true, 'attach');
+  for (const [index, report] of reports.entries()) {
+    const at = index === 0 ? square(0, 0, LARGEST) : square(index, index + 1, LARGEST);
+    assert.deepEqual(report.child, at, `${report.label}: ${report.how}`);
+    assert.deepEqual(report.libmpv, square(0, 0, LARGEST), `${report.label}: libmpv's window fills the child`);
+    assert.equal(report.played, true, `${report.label}: the video played on`);
   }
 });
