@@ -36,7 +36,7 @@ const playThrough = (sizes) => `
     const hostId = real.hostWindow(320, 240);
     const { player, attached } = real.startPlayer(MpvPlayer, hostId, { x: 0, y: 0, width: first, height: first });
     const reports = [];
-    await real.playing(player);
+    await playsOn(player, 0.2);
     await libmpvWindowIs(hostId, ${LARGEST}, ${LARGEST});
     reports.push({ label: firstLabel, how: 'attach', attached, ...windowsOf(hostId), played: true });
     player.resize(0, 0, 200, 150);
