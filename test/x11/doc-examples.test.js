@@ -102,3 +102,14 @@ test("the Electron example's player follows its window in device pixels, tells t
   assert.deepEqual(seen.whenTheWindowWent, { vo: 'gpu-next', ao: null, closeCalls: 2 });
   assert.equal(seen.displayListenersLeft, 0, "'closed' removes the screen listener");
 });
+
+test("the README's Electron quick start is examples/electron/player.js, line for line", () => {
+  const readme = javascriptBlocks(fs.readFileSync(path.join(root, 'README.md'), 'utf8'));
+  const shown = readme.filter((block) => block.code.includes('function playInWindow('));
+  assert.equal(shown.length, 1, 'one README block shows playInWindow');
+  const source = fs.readFileSync(path.join(root, 'examples', 'electron', 'player.js'), 'utf8');
+  const from = source.indexOf("const { MpvPlayer } = require('lumerack-mpv');");
+  const to = source.indexOf('module.exports');
+  assert.ok(from >= 0 && to > from, 'player.js requires the add-on, then exports');
+  assert.equal(shown[0].code.trimEnd(), source.slice(from, to).trimEnd());
+});
