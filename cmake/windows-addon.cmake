@@ -23,7 +23,7 @@
 # file given to the linker directly (a target source), never in a static
 # library, where the linker would silently take mingw's null one. So every
 # .node compiles the hook as one of its own sources, passed as HOOK_SOURCE:
-# the add-on and its libmpv loader native/node_api_host_win32.cc, the test
+# the add-on and its libmpv loader native/delay_load_hook_win32.cc, the test
 # helper a test-only one.
 
 include_guard(GLOBAL)

@@ -108,7 +108,8 @@ function main() {
   // Windows builds come from the cross-build on Linux; a native build is
   // tried only when asked for.
   if (process.platform === 'win32' && !sourceBuildAsked(process.env)) {
-    throw new Error(`lumerack-mpv: ${reason}. ${require('../lib/load_win32').sourceBuildHint()}`);
+    const hint = require('../lib/load_win32').sourceBuildHint();
+    throw new Error(`lumerack-mpv: ${reason}. ${hint}\n${require('../lib/read_more').readMore('the-install-step-fails')}`);
   }
   console.log(`lumerack-mpv: building from source (${reason})`);
   buildFromSource();

@@ -5,6 +5,7 @@
 // it, with the original error as its cause. Any other failure is thrown as
 // it came.
 const { target, libc, resolveBinary, prebuiltTargets, isInstalledCopy } = require('./binary');
+const { readMore } = require('./read_more');
 
 // The interface of a platform's loader, and what it is where the add-on
 // neither builds nor needs anything around its load.
@@ -53,6 +54,7 @@ function noBinaryError(root, platform, cause) {
     `Prebuilt binaries come for: ${prebuilt.length > 0 ? prebuilt.map(describeTarget).join(', ') : 'none (this copy holds no prebuilds folder)'}.`,
     ...otherLibcLine(prebuilt),
     platform.sourceBuildHint(sourceBuild(root)),
+    readMore('no-add-on-binary-for-this-platform'),
   ];
   return new Error(lines.join('\n'), { cause });
 }

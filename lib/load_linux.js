@@ -3,6 +3,8 @@
 // libxcb.so.1 itself; a missing libmpv gets an error that names the
 // packages that provide it.
 
+const { readMore } = require('./read_more');
+
 // glibc's message when the add-on's own dependency is missing begins with
 // the soname it could not open; a libmpv that is there but broken is
 // reported by its full path instead, and keeps its own message.
@@ -17,7 +19,8 @@ function explainLoadError(error) {
   return new Error(
     'lumerack-mpv: libmpv.so.2 was not found. The add-on needs libmpv from mpv 0.35 or newer: ' +
     'install libmpv2 (Debian 12, Ubuntu 23.04 and newer: apt install libmpv2) or mpv-libs (Fedora: dnf install mpv-libs).\n' +
-    'Ubuntu 22.04 and Debian 11 ship only libmpv.so.1 (mpv 0.34 and older), which this add-on cannot use.',
+    'Ubuntu 22.04 and Debian 11 ship only libmpv.so.1 (mpv 0.34 and older), which this add-on cannot use.\n' +
+    readMore('libmpvso2-was-not-found'),
     { cause: error },
   );
 }

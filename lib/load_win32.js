@@ -28,6 +28,7 @@
 // current folder or the DLL search of the rest of the process changes.
 const fs = require('node:fs');
 const path = require('node:path');
+const { readMore } = require('./read_more');
 
 const LIBMPV = 'libmpv-2.dll';
 const LOADER = path.join('loader', 'lumerack_mpv_loader.node');
@@ -199,6 +200,7 @@ function missingLibmpvError(file, context) {
     companionLine(companion),
     `Or use a ${LIBMPV} of your own (from a libmpv build for Windows x64, such as the "mpv-dev-x86_64" archives of mpv's Windows builds) ` +
       `and put it ${wherePutIt()}`,
+    readMore('libmpv-2dll-was-not-found'),
   ].join('\n'));
 }
 
@@ -209,7 +211,7 @@ function loadLibmpv(file, dll) {
   const loaderFile = path.join(path.dirname(file), LOADER);
   if (!fs.existsSync(loaderFile)) {
     throw new Error(`lumerack-mpv: this copy of the package is incomplete: the add-on's libmpv loader, ${loaderFile}, ` +
-      'is missing. Reinstall the package (an app packager must copy the whole prebuilds folder).');
+      `is missing. Reinstall the package (an app packager must copy the whole prebuilds folder).\n${readMore('the-libmpv-loader-is-missing')}`);
   }
   try {
     require(loaderFile).load(dll);

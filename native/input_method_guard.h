@@ -1,15 +1,10 @@
 // Serialises libmpv's opening and closing of X input methods (Linux).
 //
-// libX11 keeps every open input method in one process-wide array that
-// XOpenIM grows with realloc, and XOpenIM and XCloseIM update it without a
-// lock (modules/im/ximcp/imInt.c: _XimSetIMStructureList and
-// _XimDestroyIMStructureList, libX11 1.8.4 of Debian 12 and 1.8.12 of
-// Debian 13 alike). libmpv's X11 video output calls XOpenIM as it starts and
-// XCloseIM as it ends, each on the video output's own thread (vo_x11_init and
-// vo_x11_uninit, still so in mpv 0.40). Players whose video outputs start at
-// the same moment race on that array and corrupt the C heap; the damage is
-// found later by whoever frees next (Mesa's EGL teardown, libplacebo's
-// allocator).
+// libX11 changes its process-wide array of open input methods without a
+// lock, and libmpv's X11 video output opens and closes one on its own
+// thread: players whose video outputs start together corrupt the C heap.
+// The race, the versions it was read in and the runs that show it:
+// docs/linux.md.
 #ifndef LUMERACK_MPV_INPUT_METHOD_GUARD_H_
 #define LUMERACK_MPV_INPUT_METHOD_GUARD_H_
 

@@ -3,7 +3,7 @@
 // The guard rewrites libmpv's own import slots for the two functions and
 // nothing else, because in a host that links libX11 itself (Electron does)
 // libX11's definitions win over any the add-on could export. What was
-// weighed against it: docs/input-method-guard.md.
+// weighed against it: docs/linux.md.
 #include "input_method_guard.h"
 
 #include <dlfcn.h>

@@ -1,6 +1,6 @@
 // Module entry: registers MpvPlayer with every environment that loads us,
 // and on Linux serialises libmpv's X input method calls before any player
-// exists. (On Windows, node_api_host_win32.cc binds our Node-API imports to
+// exists. (On Windows, delay_load_hook_win32.cc binds our Node-API imports to
 // whichever module of the host process provides them.)
 #include <napi.h>
 

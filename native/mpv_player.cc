@@ -31,23 +31,10 @@ constexpr FixedOption kFixedOptions[] = {
 // The same set with Linux back-ends where the Windows rows name Windows ones:
 // libmpv would accept "wasapi" here and then play no sound at all.
 //
-// gpu-context keeps libmpv to an X11 context: with "auto" it also probes
-// Wayland, DRM and Vulkan display contexts, which cannot serve a child window
-// of an X11 host, and which, once the X server had gone, closed the host's
-// file descriptor 0. libmpv 0.35 takes a single value here; x11egl is the
-// X11 context that every Mesa and vendor OpenGL driver provides.
-//
-// input-cursor and window-dragging make the mouse over the video behave as
-// on Windows, where libmpv disables its window in wid mode and every click
-// goes to the host window beneath. On X11 libmpv's window selects button and
-// motion events while input-cursor is on, and X11 gives a button press to
-// one window only: the host would get no click, double-click or wheel over
-// the video. Off, those events pass through libmpv's window and the add-on's
-// child window (which select none) to the host's. window-dragging=no keeps
-// libmpv from asking the window manager to move the host's top-level window
-// when a drag does reach it (an app that turns input-cursor back on).
-// libmpv reads input-cursor as its video output makes its window, which
-// happens at the first video file, after these are set.
+// gpu-context keeps libmpv to an X11 context, the only kind that can serve
+// a child window of an X11 host. input-cursor and window-dragging let the
+// mouse over the video reach the host window, as it does on Windows. Why
+// each, at length: docs/ARCHITECTURE.md, "The Linux fixed options".
 constexpr FixedOption kFixedOptions[] = {
     {"vo", "gpu-next"},
     {"gpu-api", "auto"},

@@ -88,24 +88,12 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
   void TerminateMpv();
 
   mpv_handle* mpv_;
-  // tsfn_ and link_ (below) are read by OnMpvWakeup on libmpv's threads,
-  // under no lock of ours, and the JavaScript thread forgets them when the
-  // host closes the function first (ForgetEventFunction). That is safe only
-  // because clearing the callback, mpv_set_wakeup_callback(mpv_, nullptr,
-  // nullptr), waits for a wake-up that is already running. libmpv does: it
-  // calls the callback only under the handle's wakeup_lock (wakeup_client in
-  // player/client.c), and mpv_set_wakeup_callback takes that lock to replace
-  // it, so once it returns the old callback neither runs nor will run (mpv
-  // 0.35, Debian 12's, and 0.40, the Windows DLL's). client.h does not
-  // promise it: it says only that the callback may come from any thread,
-  // even during an API call, and that one callback can be set. A libmpv that
-  // returned without waiting would let a wake-up still inside OnMpvWakeup
-  // read tsfn_ as it is overwritten, and post to a function that the host
-  // frees once its finaliser returns (a use after free inside Node-API),
-  // with a link that the finaliser has deleted. The libmpv double keeps the
-  // same lock, so only tests against the real libmpv would show it, and
-  // then only as a race. The destructor needs no such wait: it releases
-  // tsfn_ only after mpv_terminate_destroy, when the handle is gone.
+  // tsfn_ and link_ (below) are read by OnMpvWakeup on libmpv's threads
+  // under no lock of ours, while the JavaScript thread may forget them
+  // (ForgetEventFunction). Safe because mpv_set_wakeup_callback(mpv_,
+  // nullptr, nullptr) waits for a wake-up already running, which libmpv does
+  // though client.h does not promise it: docs/ARCHITECTURE.md, "The wake-up
+  // callback's reliance on libmpv".
   EventFunction tsfn_;
   HWND hwnd_;
   HWND parentHwnd_;

@@ -4,7 +4,7 @@
 const { app, BrowserWindow, screen } = require('electron');
 
 // On Windows libmpv-2.dll comes with the package's companion, found by
-// itself (see "Packaging an Electron app" in the package's README).
+// itself (see "Packaging an Electron app" in docs/electron.md).
 const { playInWindow } = require('./player');
 
 app.whenReady().then(() => {

@@ -22,14 +22,29 @@ function videoRect(win, screen) {
 // it: Electron's default menu bar lies inside the client area on Windows,
 // 20 DIP at the top).
 function playInWindow(win, screen, file) {
-  const player = new MpvPlayer({
-    onEvent() {
-      if (!win.isDestroyed()) win.webContents.send('mpv', player.getProperty('time-pos'));
-    },
-  });
+  let ended = false;
+  // The page's position and the end of the file. libmpv's events come at
+  // changes (a file opening, a seek), not as it plays, so a slow timer
+  // reads between them. The add-on keeps a file open at its end
+  // (keep-open): the end shows as eof-reached; idle-active means no file.
+  const show = () => {
+    if (win.isDestroyed()) return;
+    win.webContents.send('mpv', player.getProperty('time-pos'));
+    if (!ended && player.getProperty('eof-reached') === 'yes') {
+      ended = true;
+      win.webContents.send('mpv-ended');
+    }
+  };
+  // Called with no arguments once per burst of libmpv events.
+  const player = new MpvPlayer({ onEvent: show });
+  // Before attach: libmpv then keeps its video output from start to end, so
+  // no read can land while the output closes. On Windows such a read can
+  // wait for ever, as libmpv's window thread waits for this thread.
+  player.setProperty('force-window', 'yes');
   if (!player.attach(win.getNativeWindowHandle(), ...videoRect(win, screen))) {
     throw new Error('attach failed (on Linux, start Electron with --ozone-platform=x11)');
   }
+  const ticks = setInterval(show, 250);
   // 'resize' comes only when the size in DIP changes: moving to a display of
   // another scale emits 'moved' or 'display-metrics-changed' instead.
   const follow = () => player.resize(...videoRect(win, screen));
@@ -37,19 +52,25 @@ function playInWindow(win, screen, file) {
   screen.on('display-metrics-changed', follow);
   player.command('loadfile', file);
 
-  // 'stop' gives back the video output and the audio device at once; the
-  // window waits until the video output has gone (or a second has passed:
-  // a player libmpv has already shut down keeps it), then closes.
+  // 'stop' gives back the audio device, which libmpv holds in exclusive mode
+  // on Windows; the video output stays (force-window), so the reads below
+  // never wait on its closing. The window waits until current-ao reads null
+  // and the video output is up (a host window must not go while libmpv is
+  // still making it), or a second has passed: a player libmpv has already
+  // shut down keeps its outputs. Then it closes, and libmpv shuts down as
+  // its window goes.
   let release = 'playing';
   win.on('close', (event) => {
     if (release === 'done') return;
     event.preventDefault();
     if (release === 'waiting') return;
     release = 'waiting';
+    clearInterval(ticks);
     player.command('stop');
     const deadline = Date.now() + 1000;
     const poll = setInterval(() => {
-      if (player.getProperty('current-vo') !== null && Date.now() < deadline) return;
+      const released = player.getProperty('current-ao') === null && player.getProperty('current-vo') !== null;
+      if (!released && Date.now() < deadline) return;
       clearInterval(poll);
       release = 'done';
       win.close();
@@ -57,7 +78,10 @@ function playInWindow(win, screen, file) {
   });
   // Nothing outside the window's own listeners refers to the player then:
   // the collector destroys it, libmpv and the video window with it.
-  win.on('closed', () => screen.off('display-metrics-changed', follow));
+  win.on('closed', () => {
+    clearInterval(ticks);
+    screen.off('display-metrics-changed', follow);
+  });
 }
 
 module.exports = { playInWindow, videoRect };

@@ -6,7 +6,7 @@
 // set: LUMERACK_TEST_PRELOAD and LUMERACK_TEST_MESSAGE_LOOP, from
 // test/support/libmpv-win32.js to the case processes it starts, and
 // LUMERACK_LIBMPV_BUILD_ROOT, from scripts/libmpv-win/build.sh to itself
-// inside its build root. The README's "Environment variables" table lists
+// inside its build root. docs/testing.md's "Environment variables" table lists
 // them all, with the two that the shipped package reads itself (lib/ and
 // install/ never require this module: an installed copy has no scripts/).
 //
@@ -108,7 +108,7 @@ const repro = {
   binDir: path.join(cmakeJsOutput(path.join('build', 'repro')), 'repro'),
 };
 
-// The folders of test/, by what backs them (the README's Layout): npm test
+// The folders of test/, by what backs them (docs/ARCHITECTURE.md's tree): npm test
 // runs the tools' tests, the libmpv double's and the real libmpv's on X11;
 // npm run test:win the double's, the Win32 ones and the real Windows
 // libmpv's.

@@ -1,6 +1,6 @@
 'use strict';
 // Every kind of argument against the constructor and every method, each
-// with the result that README.md's API section and index.d.ts give for it
+// with the result that docs/api.md and index.d.ts give for it
 // (or, where they say nothing, what the add-on does on purpose). libmpv is
 // the double: its log shows exactly what reached libmpv.
 

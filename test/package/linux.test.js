@@ -41,16 +41,18 @@ function npm(args, cwd) {
   return spawnSync('npm', args, { cwd, env, encoding: 'utf8' });
 }
 
-test('the tarball holds both prebuilds, the Windows libmpv loader, the loader, the install step, the sources, the licence and the changelog, and no build output, tests, benchmarks, reproductions, examples or libmpv', () => {
+test('the tarball holds both prebuilds, the Windows libmpv loader, the loader, the install step, the sources, the licence, the changelog and the documentation, and no build output, tests, benchmarks, reproductions, examples or libmpv', () => {
   const files = tarballFiles();
   assert.deepEqual(files.filter((file) => file.startsWith('prebuilds/')), [LINUX_PREBUILD, WINDOWS_PREBUILD, WINDOWS_LIBMPV_LOADER].sort());
-  for (const file of ['package.json', 'lib/index.js', 'install/source-build.js', 'index.d.ts', 'CMakeLists.txt', 'native/module.cc', 'LICENSE', 'CHANGELOG.md']) {
+  for (const file of ['package.json', 'lib/index.js', 'install/source-build.js', 'index.d.ts', 'CMakeLists.txt', 'native/module.cc', 'LICENSE', 'CHANGELOG.md', 'docs/api.md', 'docs/troubleshooting.md']) {
     assert.ok(files.includes(file), file);
   }
-  // libmpv is the app's to ship: no libmpv-2.dll, libmpv.so.2 or any other
-  // shared library beside the two add-ons.
+  // libmpv is the app's to ship: no libmpv-2.dll, libmpv.so.2 (or its
+  // import library) or any other shared library beside the two add-ons. A
+  // source or page about libmpv (libmpv_preload_win32.cc, windows-libmpv.md)
+  // is no libmpv.
   const unwanted = files.filter((file) => /^(build|test|bench|repro|examples|demo|node_modules)\//.test(file) ||
-    /libmpv/i.test(path.basename(file)) || /\.(dll|so|dylib)(\.[0-9.]+)?$/i.test(file) || path.basename(file) === 'binding.gyp');
+    /^libmpv[-.]/i.test(path.basename(file)) || /\.(dll|so|dylib)(\.[0-9.]+)?$/i.test(file) || path.basename(file) === 'binding.gyp');
   assert.deepEqual(unwanted, []);
 });
 

@@ -21,6 +21,10 @@ const fixture = settings.packageFixture();
 const project = fixture.windows.project;
 const addonDir = path.join(project, 'node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64');
 const HOST = path.basename(process.execPath);
+// The last line of each load error: its section of the installed copy's
+// troubleshooting page.
+const readMore = (packageDir, anchor) => `See docs/troubleshooting.md#${anchor} in the lumerack-mpv package (${path.join(packageDir, 'docs', 'troubleshooting.md')}).`;
+const INSTALLED = path.join(project, 'node_modules', 'lumerack-mpv');
 const { supportEnv } = require('../support/child');
 
 // Requires the package as the project's own code would, makes a player and
@@ -150,6 +154,7 @@ test('with libmpv-2.dll nowhere, the error names it, the folders looked in, the 
     NOT_INSTALLED_LINE,
     'Or use a libmpv-2.dll of your own (from a libmpv build for Windows x64, such as the "mpv-dev-x86_64" archives of mpv\'s Windows builds) ' +
       `and put it beside ${HOST} (in ${hostDir}), or in a folder that LUMERACK_MPV_LIBMPV_DIR names.`,
+    readMore(INSTALLED, 'libmpv-2dll-was-not-found'),
   ].join('\n'));
   // The add-on was never loaded, so there is no system error to carry.
   assert.equal(report.cause, undefined);
@@ -159,7 +164,7 @@ test('with libmpv-2.dll nowhere, the error names it, the folders looked in, the 
 test('run from an executable inside node_modules (electron . while developing), the error says to name a folder of the project\'s own', () => {
   const hostDir = hostFolder('development', { withLibmpv: false, under: ['node_modules', 'electron', 'dist'] });
   const report = runFrom(hostDir);
-  assert.equal(report.error.split('\n').pop(),
+  assert.equal(report.error.split('\n').at(-2),
     'Or use a libmpv-2.dll of your own (from a libmpv build for Windows x64, such as the "mpv-dev-x86_64" archives of mpv\'s Windows builds) ' +
     `and put it in a folder of your project's own, named by LUMERACK_MPV_LIBMPV_DIR: ${HOST} is in ${hostDir}, inside node_modules, ` +
     'which the next install replaces. (A packaged app finds it beside its executable.)');
@@ -191,6 +196,7 @@ test('a copy of the package with no Windows binary says that it is cross-compile
       'Prebuilt binaries come for: linux-x64.',
       'The Windows add-on is cross-compiled on Linux with mingw-w64, for x64 only: ' +
         'in a clone of the repository, bash scripts/install-win-deps.sh, then npm run build:win.',
+      readMore(copy, 'no-add-on-binary-for-this-platform'),
     ].join('\n'));
     assert.match(error.cause.message, /^No native build was found for platform=win32 arch=x64 /);
     return true;
@@ -283,13 +289,14 @@ test('in a packaged app, the error names the add-on\'s and the companion\'s fold
     assert.equal(found, null, `${label}: nothing Windows can load`);
     const lines = missingLibmpvError(addonFile, context).message.split('\n');
     const packed = libmpvDirIn ? '; inside an archive, where Windows cannot load a DLL from' : '';
-    assert.deepEqual(lines.slice(1, -2), [
+    assert.deepEqual(lines.slice(1, -3), [
       `  ${libmpvDir} (LUMERACK_MPV_LIBMPV_DIR${packed})`,
       `  ${hostDir} (the folder of electron.exe)`,
       addonLine(resources),
       companionLine(resources),
       '  and the folders on PATH given by a full path.',
     ], label);
-    assert.equal(lines.at(-2), advice ?? NOT_INSTALLED_LINE, label);
+    assert.equal(lines.at(-3), advice ?? NOT_INSTALLED_LINE, label);
+    assert.equal(lines.at(-1), readMore(path.join(project, 'node_modules', 'lumerack-mpv'), 'libmpv-2dll-was-not-found'), label);
   }
 });

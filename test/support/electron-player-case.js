@@ -37,6 +37,8 @@ async function run(clip) {
   screen.scaleFactor = 1.5;
   screen.emit('display-metrics-changed');
   seen.afterScaleChange = videoWindow();
+  await waitFor(() => win.sent.some(([channel]) => channel === 'mpv-ended'), { what: 'the end of the file sent to the page' });
+  seen.atTheEnd = { eof: player.getProperty('eof-reached'), vo: player.getProperty('current-vo'), endedSent: win.sent.filter(([channel]) => channel === 'mpv-ended').length };
 
   win.close();
   seen.rightAfterClose = { destroyed: win.isDestroyed() };

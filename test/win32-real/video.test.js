@@ -253,7 +253,7 @@ test('after resize a paused player shows its last frame again over the new recta
 // passes (correct-downscaling=yes, dscale=hermite); on wined3d over llvmpipe
 // they draw a 320 x 240 clip in a 120 x 90 window with every third column
 // black, while correct-downscaling=no (libplacebo's built-in hermite
-// sampling) draws it whole: what the README tells apps to set.
+// sampling) draws it whole: what docs/troubleshooting.md tells apps to set.
 // docs/small-windows.md has the measurements.
 const downscaled = (options) => `
   const { waitFor } = require(process.env.TESTKIT + '/playback');

@@ -43,7 +43,8 @@ test('without its libmpv loader, the package loads nothing and says what is miss
   const loaderFile = path.join(root, 'prebuilds', 'win32-x64', LOADER);
   assert.throws(() => require(root), (error) => {
     assert.equal(error.message, `lumerack-mpv: this copy of the package is incomplete: the add-on's libmpv loader, ${loaderFile}, ` +
-      'is missing. Reinstall the package (an app packager must copy the whole prebuilds folder).');
+      'is missing. Reinstall the package (an app packager must copy the whole prebuilds folder).\n' +
+      `See docs/troubleshooting.md#the-libmpv-loader-is-missing in the lumerack-mpv package (${path.join(root, 'docs', 'troubleshooting.md')}).`);
     return true;
   });
   assert.ok(!Object.keys(require.cache).some((file) => file.endsWith('lumerack_mpv.node')), 'the add-on was not loaded');

@@ -83,7 +83,7 @@ test('an example fails when it throws, when its onEvent throws, or when its atta
   }
 });
 
-test("the Electron example's player follows its window in device pixels and gives the video output back before the window goes", { skip }, () => {
+test("the Electron example's player follows its window in device pixels, tells the page the file ended, and gives the audio device back before the window goes", { skip }, () => {
   const result = runExample(path.join(__dirname, '..', 'support', 'electron-player-case.js'), [media.files[0]]);
   assert.equal(result.status, 0, output(result));
   const seen = JSON.parse(result.stdout.split('\n').at(-1));
@@ -93,9 +93,23 @@ test("the Electron example's player follows its window in device pixels and give
   assert.deepEqual(seen.afterScaleChange, [{ x: 0, y: 0, width: 600, height: 338 }]);
   assert.match(seen.firstPosition, /^\d+\.\d+$/, 'onEvent sends the position to the page');
   assert.equal(seen.voWhilePlaying, 'gpu-next');
-  // The first close is put off until 'stop' has given the outputs back;
-  // the example closes the window itself then.
+  // keep-open holds the file at its end: the page is told once.
+  assert.deepEqual(seen.atTheEnd, { eof: 'yes', vo: 'gpu-next', endedSent: 1 });
+  // The first close is put off until 'stop' has given the audio device back;
+  // force-window keeps the video output, so no read waits on its closing.
+  // The example closes the window itself then.
   assert.deepEqual(seen.rightAfterClose, { destroyed: false });
-  assert.deepEqual(seen.whenTheWindowWent, { vo: null, ao: null, closeCalls: 2 });
+  assert.deepEqual(seen.whenTheWindowWent, { vo: 'gpu-next', ao: null, closeCalls: 2 });
   assert.equal(seen.displayListenersLeft, 0, "'closed' removes the screen listener");
+});
+
+test("the README's Electron quick start is examples/electron/player.js, line for line", () => {
+  const readme = javascriptBlocks(fs.readFileSync(path.join(root, 'README.md'), 'utf8'));
+  const shown = readme.filter((block) => block.code.includes('function playInWindow('));
+  assert.equal(shown.length, 1, 'one README block shows playInWindow');
+  const source = fs.readFileSync(path.join(root, 'examples', 'electron', 'player.js'), 'utf8');
+  const from = source.indexOf("const { MpvPlayer } = require('lumerack-mpv');");
+  const to = source.indexOf('module.exports');
+  assert.ok(from >= 0 && to > from, 'player.js requires the add-on, then exports');
+  assert.equal(shown[0].code.trimEnd(), source.slice(from, to).trimEnd());
 });

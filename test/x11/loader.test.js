@@ -7,11 +7,15 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
+const path = require('node:path');
 const addon = require('../../testkit/addon');
 const { scratchPackage } = require('../support/scratch-package');
 const { spawnWithoutLibmpv, unavailableReason } = require('../support/without-libmpv');
 
 const TARGET = `${process.platform}-${process.arch}`;
+// The last line of each error: its section of the troubleshooting page,
+// in the copy that threw.
+const readMore = (root, anchor) => `See docs/troubleshooting.md#${anchor} in the lumerack-mpv package (${path.join(root, 'docs', 'troubleshooting.md')}).`;
 const linuxOnly = process.platform !== 'linux' && 'the Linux loader';
 // Text long enough for the dynamic linker to read it as a bad ELF header.
 const notAnAddon = { text: 'not an add-on\n'.repeat(100) };
@@ -23,11 +27,12 @@ test('with no binary for this platform, the error names it, lists the prebuilt o
   const cases = {
     'an installed copy with prebuilds for other platforms': {
       options: { prebuilds: { 'win32-x64': notAnAddon, 'darwin-arm64': notAnAddon } },
-      message: () => [
+      message: (root) => [
         `lumerack-mpv has no add-on binary for ${TARGET}.`,
         'Prebuilt binaries come for: darwin-arm64, win32-x64.',
         `${HOW_TO_BUILD}npm rebuild lumerack-mpv`,
         'An install that skipped lumerack-mpv\'s install script (--ignore-scripts, or npm\'s allowScripts) builds nothing: allow the script first.',
+        readMore(root, 'no-add-on-binary-for-this-platform'),
       ].join('\n'),
     },
     'a checkout that was never built': {
@@ -36,6 +41,7 @@ test('with no binary for this platform, the error names it, lists the prebuilt o
         `lumerack-mpv has no add-on binary for ${TARGET}.`,
         'Prebuilt binaries come for: none (this copy holds no prebuilds folder).',
         `${HOW_TO_BUILD}npm run build (in ${root})`,
+        readMore(root, 'no-add-on-binary-for-this-platform'),
       ].join('\n'),
     },
   };
@@ -74,7 +80,8 @@ test('without libmpv.so.2 on the machine, the error names the packages that prov
   assert.deepEqual(JSON.parse(child.stdout), {
     message: 'lumerack-mpv: libmpv.so.2 was not found. The add-on needs libmpv from mpv 0.35 or newer: ' +
       'install libmpv2 (Debian 12, Ubuntu 23.04 and newer: apt install libmpv2) or mpv-libs (Fedora: dnf install mpv-libs).\n' +
-      'Ubuntu 22.04 and Debian 11 ship only libmpv.so.1 (mpv 0.34 and older), which this add-on cannot use.',
+      'Ubuntu 22.04 and Debian 11 ship only libmpv.so.1 (mpv 0.34 and older), which this add-on cannot use.\n' +
+      readMore(root, 'libmpvso2-was-not-found'),
     cause: 'libmpv.so.2: cannot open shared object file: No such file or directory',
   });
 });
@@ -99,6 +106,7 @@ test('where node-gyp-build sees musl, the glibc prebuild is passed over, and the
       'here the add-on has to be built from source.',
     `${HOW_TO_BUILD}npm rebuild lumerack-mpv`,
     'An install that skipped lumerack-mpv\'s install script (--ignore-scripts, or npm\'s allowScripts) builds nothing: allow the script first.',
+    readMore(root, 'no-add-on-binary-for-this-platform'),
   ].join('\n'));
   assert.match(cause, / libc=musl /);
 });

@@ -228,7 +228,7 @@ test('a second attach leaves the windows and the video where they were', { skip 
   player.command('stop');
 });
 
-// The README's advice for a responsive app: force-window=yes set before
+// The advice for a responsive app (docs/responsiveness.md): force-window=yes set before
 // attach keeps libmpv's video output, and its window inside ours, through
 // stop and an audio-only file, so they are not made again at every file;
 // force-window=no and then stop gives the outputs back before the player

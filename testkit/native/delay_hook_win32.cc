@@ -16,7 +16,7 @@ namespace {
 FARPROC WINAPI BindToMainExecutable(unsigned notification, PDelayLoadInfo info) {
   if (notification != dliNotePreLoadLibrary || _stricmp(info->szDll, "node.exe") != 0) return nullptr;
   // A reference of its own, as the add-on's hook takes
-  // (native/node_api_host_win32.cc).
+  // (native/delay_load_hook_win32.cc).
   HMODULE executable = nullptr;
   GetModuleHandleExA(0, nullptr, &executable);
   return reinterpret_cast<FARPROC>(executable);

@@ -1,5 +1,5 @@
 // The delay-load hook of every .node the package ships for Windows: the
-// add-on and its libmpv loader (loader_win32.cc). Each compiles this
+// add-on and its libmpv loader (libmpv_preload_win32.cc). Each compiles this
 // file as one of its own sources (see cmake/windows-addon.cmake), so each
 // has its own copy of the hook.
 #ifdef _WIN32

@@ -10,7 +10,7 @@
 // the file; this module only loads it.
 //
 // It imports nothing but Windows system DLLs, and Node-API through the same
-// delay-import library as the add-on (node_api_host_win32.cc binds it).
+// delay-import library as the add-on (delay_load_hook_win32.cc binds it).
 #include <windows.h>
 
 #include <node_api.h>
