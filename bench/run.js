@@ -22,7 +22,7 @@ const { RESULT_PREFIX } = require('./lib/harness');
 const { describeMachine, mpvCliVersion } = require('./lib/machine');
 const report = require('./lib/report');
 const cmakeJs = require('../scripts/lib/cmake-js');
-const { root, bench: benchBuild } = require('../scripts/lib/paths');
+const { root, bench: benchBuild } = require('../testkit/paths');
 
 const RESULTS_FILE = path.join(__dirname, 'RESULTS.md');
 const PLAYERS_CHART_FILE = path.join(__dirname, 'players.svg');

@@ -31,7 +31,7 @@ const { loadAverage } = require('./lib/machine');
 const { mediaClips } = require('./phases/held');
 const report = require('./lib/report');
 
-const paths = require('../scripts/lib/paths');
+const paths = require('../testkit/paths');
 
 const MEDIA_DIR = paths.bench.winMediaDir;
 const LABEL = 'bench-held';

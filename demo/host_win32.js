@@ -3,7 +3,7 @@
 // JavaScript thread, whose messages a timer handles as an app's message
 // loop would. npm run demo:win runs the demo this way under Wine.
 const fs = require('node:fs');
-const { win32 } = require('../scripts/lib/paths');
+const { win32 } = require('../testkit/paths');
 
 const HOST_WINDOW = win32.demoHost;
 const PUMP_MS = 10;

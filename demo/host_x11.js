@@ -4,7 +4,7 @@
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const { ensureDisplay } = require('../scripts/lib/xvfb');
-const paths = require('../scripts/lib/paths');
+const paths = require('../testkit/paths');
 
 const HOST_WINDOW = paths.linux.demoHost;
 

@@ -13,7 +13,7 @@
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { root, win32: layout } = require('./lib/paths');
+const { root, win32: layout } = require('../testkit/paths');
 const { nodeApiEntryPoints } = require('./lib/node-api-entry-points');
 
 function parseArguments(argv) {

@@ -7,7 +7,7 @@
 const { spawnSync } = require('node:child_process');
 const path = require('node:path');
 const cmakeJs = require('./lib/cmake-js');
-const { root, linux } = require('./lib/paths');
+const { root, linux } = require('../testkit/paths');
 
 function main() {
   if (cmakeJs.build({ buildDir: linux.buildDir, defines: { LUMERACK_DEMO: 'ON' } }) !== 0) return 1;

@@ -17,7 +17,7 @@
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { root, libmpvWin, companion } = require('./lib/paths');
+const { root, libmpvWin, companion } = require('../testkit/paths');
 
 const REBUILD = 'run npm run build:libmpv-win';
 

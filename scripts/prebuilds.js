@@ -23,7 +23,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const buildWin = require('./build-win');
 const cmakeJs = require('./lib/cmake-js');
-const { root, linux: linuxBuild, ADDON } = require('./lib/paths');
+const { root, linux: linuxBuild, ADDON } = require('../testkit/paths');
 const { nodeApiEntryPoints } = require('./lib/node-api-entry-points');
 
 const prebuildsDir = path.join(root, 'prebuilds');

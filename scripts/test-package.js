@@ -41,7 +41,7 @@ const testBuild = require('./test');
 const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without-libmpv');
 const { probe } = require('../testkit/playback');
 const packCompanion = require('./pack-libmpv-win');
-const { root, linux, win32, tools, libmpvWin, companion } = require('./lib/paths');
+const { root, linux, win32, tools, libmpvWin, companion } = require('../testkit/paths');
 
 // Everything a build could call. With PATH limited to these and the three
 // tools, any of them that runs is recorded; none may.

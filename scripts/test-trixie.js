@@ -25,7 +25,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { ensureTarball, unpackRoot } = require('./lib/debian-root');
 const { TEST_TRIXIE_ROOT } = require('./lib/trixie-root');
-const { root, cacheRoot, tools } = require('./lib/paths');
+const { root, cacheRoot, tools } = require('../testkit/paths');
 
 // Where the checkout's copy lives inside the root.
 const CHECKOUT = '/root/lumerack-mpv';

@@ -17,7 +17,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { ensureDisplay } = require('./lib/xvfb');
 const { build, outputDirOf } = require('./test');
-const { root, linux, piecesOf, suites, testFilesIn } = require('./lib/paths');
+const { root, linux, piecesOf, suites, testFilesIn } = require('../testkit/paths');
 
 function parseArguments(argv) {
   const options = { buildDir: linux.valgrindBuildDir, debugInfo: true, sanitize: false, files: [] };

@@ -20,7 +20,7 @@ const { ensureDisplay } = require('./lib/xvfb');
 const buildWin = require('./build-win');
 const wineEnv = require('./lib/wine-session');
 const libmpvWin = require('./lib/libmpv-win-dll');
-const paths = require('./lib/paths');
+const paths = require('../testkit/paths');
 
 const { suites, testFilesIn } = paths;
 

@@ -13,7 +13,7 @@ const { spawnSync } = require('node:child_process');
 const { ensureDisplay } = require('./lib/xvfb');
 const sanitizer = require('./lib/sanitizer');
 const cmakeJs = require('./lib/cmake-js');
-const { root, cmakeJsOutput, linux, suites, testFilesIn } = require('./lib/paths');
+const { root, cmakeJsOutput, linux, suites, testFilesIn } = require('../testkit/paths');
 
 function parseArguments(argv) {
   const options = { buildDir: linux.buildDir, sanitize: false, churn: null, files: [] };

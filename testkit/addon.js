@@ -2,10 +2,10 @@
 // The add-on under test, for the tests, the demo and the bench: the build
 // that LUMERACK_TEST_BUILD names (scripts/test.js points it at the build it
 // made: a sanitizer build, say), else the platform's development build
-// (scripts/lib/paths.js).
+// (testkit/paths.js).
 const path = require('node:path');
 const { loadBinary } = require('../lib/load');
-const paths = require('../scripts/lib/paths');
+const paths = require('./paths');
 
 const buildDirectory = () => paths.testBuild();
 

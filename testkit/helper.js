@@ -6,7 +6,7 @@
 // load() call, so tests against the real libmpv can use it without pulling
 // in the libmpv double (which ./double.js loads).
 const { buildDirectory } = require('./addon');
-const { piecesOf } = require('../scripts/lib/paths');
+const { piecesOf } = require('./paths');
 
 // The test binaries of one build: the helper add-on and the libmpv double
 // (libmpv.so.2 on Linux, libmpv-2.dll on Windows).

@@ -5,7 +5,7 @@
 // both platforms; what one platform alone has is in its own part, `x11` or
 // `win32`.
 const helper = require('./helper');
-const { settings } = require('../scripts/lib/paths');
+const { settings } = require('./paths');
 
 const native = () => helper.load();
 

@@ -2,7 +2,7 @@
 // Windows only: the modules of this process, seen through the test helper
 // (testkit/native/helper_win32.cc). Host windows, on either platform, are
 // in ./host-window.
-const { piecesOf } = require('../scripts/lib/paths');
+const { piecesOf } = require('./paths');
 const { buildDirectory } = require('./addon');
 const helper = require('./helper');
 

@@ -7,7 +7,7 @@
 // binaries.
 const { setImmediate: nextTurn, setTimeout: sleep } = require('node:timers/promises');
 const { buildDirectory } = require('../../testkit/addon');
-const { piecesOf } = require('../../scripts/lib/paths');
+const { piecesOf } = require('../../testkit/paths');
 
 const RESULT_PREFIX = 'BENCH-RESULT ';
 

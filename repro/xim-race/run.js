@@ -12,7 +12,7 @@ const { spawn } = require('node:child_process');
 const path = require('node:path');
 const { ensureDisplay } = require('../../scripts/lib/xvfb');
 const cmakeJs = require('../../scripts/lib/cmake-js');
-const { repro: buildFolders } = require('../../scripts/lib/paths');
+const { repro: buildFolders } = require('../../testkit/paths');
 
 const VARIANTS = {
   'xim-race': ['xim_race'],

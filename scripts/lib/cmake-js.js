@@ -6,7 +6,7 @@
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { root, tools } = require('./paths');
+const { root, tools } = require('../../testkit/paths');
 
 // The generator of an existing cache, kept: cmake-js asks for Ninja
 // whenever ninja is on PATH, and CMake refuses to switch generators on a

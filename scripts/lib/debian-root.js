@@ -14,7 +14,7 @@ const { spawnSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
-const { cacheRoot } = require('./paths');
+const { cacheRoot } = require('../../testkit/paths');
 
 const MIRROR = 'http://deb.debian.org/debian';
 

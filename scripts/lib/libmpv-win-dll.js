@@ -8,7 +8,7 @@
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { libmpvWin: layout } = require('./paths');
+const { libmpvWin: layout } = require('../../testkit/paths');
 const usersMedia = require('../../testkit/users-media');
 
 const available = () => fs.existsSync(layout.dll);

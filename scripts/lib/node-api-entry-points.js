@@ -6,7 +6,7 @@
 // checks, the prebuild checks and the tests compare a binary's exports
 // with what this returns.
 const fs = require('node:fs');
-const { tools } = require('./paths');
+const { tools } = require('../../testkit/paths');
 
 function nodeApiEntryPoints(file = tools.exportsMap) {
   const global = /global:([^:]*)local:/.exec(fs.readFileSync(file, 'utf8'));

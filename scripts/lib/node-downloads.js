@@ -10,7 +10,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { cacheRoot } = require('./paths');
+const { cacheRoot } = require('../../testkit/paths');
 
 // Every long-term major version from the oldest package.json allows, whatever
 // the running node is (Debian 12's own is 18, so 20 has to come from here too).

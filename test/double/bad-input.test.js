@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
 const { collect, collectUntil } = require('../../testkit/gc');
-const { settings } = require('../../scripts/lib/paths');
+const { settings } = require('../../testkit/paths');
 
 const { MpvPlayer } = addon.load();
 const { ERROR, FORMAT } = double;

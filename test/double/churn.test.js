@@ -14,7 +14,7 @@ const { setTimeout: sleep, setImmediate: nextTurn } = require('node:timers/promi
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
 const { collectUntil } = require('../../testkit/gc');
-const { settings } = require('../../scripts/lib/paths');
+const { settings } = require('../../testkit/paths');
 
 const { MpvPlayer } = addon.load();
 const { EVENT } = double;

@@ -11,7 +11,7 @@ const fc = require('fast-check');
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
 const { collectUntil } = require('../../testkit/gc');
-const { settings } = require('../../scripts/lib/paths');
+const { settings } = require('../../testkit/paths');
 
 const { MpvPlayer } = addon.load();
 const { ERROR, FORMAT } = double;

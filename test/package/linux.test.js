@@ -16,7 +16,7 @@ const { playsGreenClipIntoHostWindow } = require('../support/package-playback');
 const { collect } = require('../../testkit/gc');
 const { symbolVersions } = require('../../scripts/prebuilds');
 const { nodeApiEntryPoints } = require('../../scripts/lib/node-api-entry-points');
-const { settings } = require('../../scripts/lib/paths');
+const { settings } = require('../../testkit/paths');
 
 const fixture = settings.packageFixture();
 const installed = path.join(fixture.project, 'node_modules', 'lumerack-mpv');
@@ -127,7 +127,7 @@ const sha256 = (file) => require('node:crypto').createHash('sha256').update(fs.r
 
 test('the companion tarball holds the DLL, versions.txt, a notice for every Debian source package it names, and the build script with its patches', { skip: skipCompanion }, () => {
   const { sourcePackages } = require('../../scripts/pack-libmpv-win');
-  const { libmpvWin } = require('../../scripts/lib/paths');
+  const { libmpvWin } = require('../../testkit/paths');
   const files = execFileSync('tar', ['-tzf', fixture.companionTarball], { encoding: 'utf8' })
     .split('\n').filter(Boolean).map((file) => file.replace(/^package\//, '')).sort();
   const packages = sourcePackages(fs.readFileSync(path.join(libmpvWin.dllDir, 'versions.txt'), 'utf8')).map(({ name }) => name);
@@ -155,7 +155,7 @@ test('installed here, the same tarballs take no companion; installed for Windows
 
   const { win32Install } = fixture;
   assert.equal(win32Install.status, 0, `npm install --os=win32 --cpu=x64 failed:\n${win32Install.stdout}\n${win32Install.stderr}`);
-  const { libmpvWin } = require('../../scripts/lib/paths');
+  const { libmpvWin } = require('../../testkit/paths');
   const dir = companionIn(win32Install.project);
   assert.equal(sha256(path.join(dir, 'libmpv-2.dll')), sha256(libmpvWin.dll), 'the DLL of build/libmpv-win/');
   assert.equal(fs.readFileSync(path.join(dir, 'versions.txt'), 'utf8'), fs.readFileSync(path.join(libmpvWin.dllDir, 'versions.txt'), 'utf8'));

@@ -14,7 +14,7 @@ const { createRequire } = require('node:module');
 const { ensureDisplay } = require('../../scripts/lib/xvfb');
 const { playsGreenClipIntoHostWindow } = require('../support/package-playback');
 const { collect } = require('../../testkit/gc');
-const { settings } = require('../../scripts/lib/paths');
+const { settings } = require('../../testkit/paths');
 
 const fixture = settings.packageFixture();
 const project = path.join(fixture.scratch, 'trixie-project');

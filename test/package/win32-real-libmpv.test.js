@@ -13,7 +13,7 @@ const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { settings, libmpvWin } = require('../../scripts/lib/paths');
+const { settings, libmpvWin } = require('../../testkit/paths');
 
 const REAL_LIBMPV = libmpvWin.dll;
 const skip = !fs.existsSync(REAL_LIBMPV) && `no real libmpv-2.dll at ${REAL_LIBMPV} (npm run build:libmpv-win makes it)`;

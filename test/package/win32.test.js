@@ -15,7 +15,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { testBinaries } = require('../../testkit/helper');
 const { checkPlantingCases } = require('../support/planting');
-const { settings } = require('../../scripts/lib/paths');
+const { settings } = require('../../testkit/paths');
 
 const fixture = settings.packageFixture();
 const project = fixture.windows.project;

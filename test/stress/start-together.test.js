@@ -19,7 +19,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const host = require('../../testkit/host-window');
-const { settings } = require('../../scripts/lib/paths');
+const { settings } = require('../../testkit/paths');
 
 const RUNS = settings.stressRuns();
 const JOBS = settings.stressJobs();

@@ -4,7 +4,7 @@
 // modules under process.env.TESTKIT and the tests' own helpers under
 // process.env.SUPPORT (supportEnv, for any process a test starts).
 const { spawnSync } = require('node:child_process');
-const { tools } = require('../../scripts/lib/paths');
+const { tools } = require('../../testkit/paths');
 
 const supportEnv = Object.freeze({ SUPPORT: tools.support, TESTKIT: tools.testkit });
 

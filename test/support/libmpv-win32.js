@@ -10,7 +10,7 @@
 // exit status and how long the process took.
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { settings } = require('../../scripts/lib/paths');
+const { settings } = require('../../testkit/paths');
 const host = require('../../testkit/host-window');
 const { waitFor } = require('../../testkit/playback');
 const { runChild } = require('./child');

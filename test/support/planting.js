@@ -15,7 +15,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { testBinaries } = require('../../testkit/helper');
 const { buildDirectory } = require('../../testkit/addon');
-const { piecesOf } = require('../../scripts/lib/paths');
+const { piecesOf } = require('../../testkit/paths');
 
 const HOST = path.basename(process.execPath);
 const { supportEnv } = require('./child');

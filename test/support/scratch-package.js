@@ -9,7 +9,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { root: repo, ADDON } = require('../../scripts/lib/paths');
+const { root: repo, ADDON } = require('../../testkit/paths');
 
 function scratchPackage(t, { installed = true, prebuilds = {} } = {}) {
   const base = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-scratch-'));

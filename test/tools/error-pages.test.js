@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { root } = require('../../scripts/lib/paths');
+const { root } = require('../../testkit/paths');
 const { PAGE } = require('../../lib/read_more');
 
 // GitHub's anchor for a heading: lower case, punctuation but hyphens and

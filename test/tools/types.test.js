@@ -8,7 +8,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { root } = require('../../scripts/lib/paths');
+const { root } = require('../../testkit/paths');
 
 const typesDir = path.join(root, 'test', 'types');
 // The package exports no path to its command: take it from its own bin entry.

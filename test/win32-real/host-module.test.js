@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { runPassingCase } = require('../support/libmpv-win32');
 const { fakeLibnodePath } = require('../../testkit/modules_win32');
-const { libmpvWin } = require('../../scripts/lib/paths');
+const { libmpvWin } = require('../../testkit/paths');
 
 const same = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLowerCase() === b.toLowerCase();
 

@@ -14,7 +14,7 @@ const host = require('../../testkit/host-window');
 const { waitFor } = require('../../testkit/playback');
 const { collectUntil } = require('../../testkit/gc');
 const { mpvCoreThreads } = require('../../testkit/proc');
-const { settings } = require('../../scripts/lib/paths');
+const { settings } = require('../../testkit/paths');
 
 const { MpvPlayer } = addon.load();
 const skip = host.displaySkip();

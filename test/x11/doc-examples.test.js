@@ -12,7 +12,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const host = require('../../testkit/host-window');
 const { makeMedia } = require('../../testkit/playback');
-const { root } = require('../../scripts/lib/paths');
+const { root } = require('../../testkit/paths');
 const { javascriptBlocks, documentationPages } = require('../support/doc-blocks');
 
 const skip = host.displaySkip();

@@ -29,7 +29,7 @@ test('require gives the exports object with the MpvPlayer class and nothing else
   const exportsObject = require('../../lib/index.js');
   // lib/index.js always loads the package's own build; a run against
   // another one (the sanitizer build) checks that file's exports instead.
-  const packageBuild = require('../../scripts/lib/paths').linux.addon;
+  const packageBuild = require('../../testkit/paths').linux.addon;
   const expected = addon.addonPath() === packageBuild ? addon.load() : require.cache[packageBuild].exports;
   assert.equal(exportsObject, expected, 'lib/index.js hands out the very same exports object');
   assert.deepEqual(Object.keys(exportsObject), ['MpvPlayer']);

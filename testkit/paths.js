@@ -8,7 +8,7 @@
 // LUMERACK_LIBMPV_BUILD_ROOT, from scripts/libmpv-win/build.sh to itself
 // inside its build root. docs/testing.md's "Environment variables" table lists
 // them all, with the two that the shipped package reads itself (lib/ and
-// install/ never require this module: an installed copy has no scripts/).
+// install/ never require this module: an installed copy has no testkit/).
 //
 // It loads in a Windows node.exe under Wine too (the test kit requires it),
 // so it computes nothing at load time that only Linux can: the cache root
@@ -18,7 +18,7 @@ const os = require('node:os');
 const path = require('node:path');
 
 // The checkout.
-const root = path.resolve(__dirname, '..', '..');
+const root = path.resolve(__dirname, '..');
 const build = path.join(root, 'build');
 const ADDON = 'lumerack_mpv.node';
 
