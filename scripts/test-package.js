@@ -10,10 +10,11 @@
 //    holding only node, npm and sh, and stand-ins for every compiler and
 //    build tool that record any call; where the machine allows it (root),
 //    with libmpv hidden as well (test/support/without-libmpv.js). With a
-//    companion, the project takes it from its tarball in place of the
-//    registry (npm's overrides: it is lumerack-mpv's optional dependency,
-//    as users get it), and a second project installs the same tarballs for
-//    Windows from here (npm install --os=win32 --cpu=x64).
+//    companion, the project names its tarball as an optional dependency of
+//    its own, which meets lumerack-mpv's optional dependency on it in place
+//    of the registry, and a second project installs the same tarballs for
+//    Windows from here (npm install --os=win32 --cpu=x64, with an npm that
+//    takes those flags: Debian's npm 9.2 ignores them).
 // 3. Runs test/package/linux.test.js under Xvfb and test/package/win32*.test.js
 //    in a Windows node.exe under Wine 10 against that project, and (as root)
 //    test/package/trixie.test.js in a Debian 13 root of its own, which
@@ -34,7 +35,7 @@ const path = require('node:path');
 const { ensureDisplay } = require('./lib/xvfb');
 const buildWin = require('./build-win');
 const wineEnv = require('./lib/wine-session');
-const { linuxNodes } = require('./lib/node-downloads');
+const { linuxNodes, ensurePlatformNpm } = require('./lib/node-downloads');
 const { ensureRoot } = require('./lib/debian-root');
 const { PACKAGE_TRIXIE_ROOT } = require('./lib/trixie-root');
 const testBuild = require('./test');
@@ -94,13 +95,16 @@ function binFolders(dir, log) {
 
 // A project that allows the package's install script, as an app using npm
 // 11's allowScripts would: the script runs, and must choose the prebuild.
-// With a companion tarball, npm takes lumerack-mpv's optional dependency
-// from it (the registry has none yet).
+// With a companion tarball, the project names it as an optional dependency
+// of its own (the registry has none yet): lumerack-mpv's optional
+// dependency on it, at the same version, is then met by it, and npm leaves
+// it out where the platform is not Windows x64, as it leaves out
+// lumerack-mpv's.
 function scratchProject(dir, tarball, companionTarball) {
   fs.mkdirSync(dir);
   fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify({
     name: 'scratch-app', version: '1.0.0', private: true, allowScripts: { [`file:${tarball}`]: true },
-    ...(companionTarball ? { overrides: { [companion.name]: `file:${companionTarball}` } } : {}),
+    ...(companionTarball ? { optionalDependencies: { [companion.name]: `file:${companionTarball}` } } : {}),
   }, null, 2));
   return dir;
 }
@@ -130,9 +134,9 @@ function packCompanionIfBuilt(destination) {
 // linux-x64 prebuild; there is one for either).
 function installForWindows(scratch, tarball, companionTarball, bins) {
   const project = scratchProject(path.join(scratch, 'project-win32'), tarball, companionTarball);
-  const args = ['install', '--os=win32', '--cpu=x64', tarball, '--prefer-offline', '--no-audit', '--no-fund', '--foreground-scripts'];
+  const args = [ensurePlatformNpm(), 'install', '--os=win32', '--cpu=x64', tarball, '--prefer-offline', '--no-audit', '--no-fund', '--foreground-scripts'];
   const started = Date.now();
-  const result = spawnSync(path.join(bins.tools, 'npm'), args, { cwd: project, encoding: 'utf8', env: cleanEnvironment({ PATH: bins.path }) });
+  const result = spawnSync(path.join(bins.tools, 'node'), args, { cwd: project, encoding: 'utf8', env: cleanEnvironment({ PATH: bins.path }) });
   console.log(`npm install --os=win32 --cpu=x64 of the tarballs: exit ${result.status} after ${seconds(started)} s`);
   process.stdout.write(result.stdout ?? '');
   process.stderr.write(result.stderr ?? '');

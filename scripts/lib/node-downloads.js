@@ -42,10 +42,37 @@ function ensureLinuxNode(version) {
   return node;
 }
 
+// An npm that installs for another platform (`--os`, `--cpu`): Debian's
+// own npm (9.2, on Debian 12 and 13) takes the flags and installs for the
+// machine it runs on. 10.9 is the newest that runs on Node.js 18. Fetched
+// with `npm pack` (npm's tarball carries its own dependencies) and unpacked
+// once into the cache; returns the path of its npm-cli.js.
+const PLATFORM_NPM_VERSION = '10.9.2';
+
+function ensurePlatformNpm(version = PLATFORM_NPM_VERSION) {
+  const dir = path.join(cacheRoot(), 'npm-cli', version);
+  const cli = path.join(dir, 'bin', 'npm-cli.js');
+  if (fs.existsSync(cli)) return cli;
+
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-npm-'));
+  try {
+    console.log(`fetching npm@${version} into ${dir}`);
+    const tarball = execFileSync('npm', ['pack', '--silent', '--pack-destination', scratch, `npm@${version}`], { encoding: 'utf8' })
+      .trim().split('\n').pop();
+    execFileSync('tar', ['-xzf', path.join(scratch, tarball), '-C', scratch]);
+    fs.mkdirSync(path.dirname(dir), { recursive: true });
+    // Moved in last, so that a fetch cut short leaves nothing that looks complete.
+    fs.renameSync(path.join(scratch, 'package'), dir);
+  } finally {
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+  return cli;
+}
+
 // { version: path to its node } for each version above and the running one.
 function linuxNodes() {
   const nodes = Object.fromEntries(VERSIONS.map((version) => [version, ensureLinuxNode(version)]));
   return { ...nodes, [process.versions.node]: process.execPath };
 }
 
-module.exports = { linuxNodes };
+module.exports = { linuxNodes, ensurePlatformNpm };

@@ -101,14 +101,24 @@ test('the prebuilds are stripped of their symbol tables and debug sections, expo
   }
 });
 
+// The packages in a project's node_modules, scoped ones by their full
+// name. npm 9 leaves the folder of a scope whose one package it left out
+// (the companion, on Linux) behind, empty.
+function installedPackages(project) {
+  const modules = path.join(project, 'node_modules');
+  const visible = (dir) => fs.readdirSync(dir).filter((name) => !name.startsWith('.'));
+  return visible(modules)
+    .flatMap((name) => (name.startsWith('@') ? visible(path.join(modules, name)).map((inner) => `${name}/${inner}`) : [name]))
+    .sort();
+}
+
 test('npm install of the tarball runs no compiler, cmake or node-gyp, on a machine without libmpv', (t) => {
   const { install } = fixture;
   assert.equal(install.status, 0, `npm install failed:\n${install.stdout}\n${install.stderr}`);
   assert.equal(fs.readFileSync(fixture.standInLog, 'utf8'), '', 'calls of the compiler and build tool stand-ins');
   // The install step ran (the project allows it) and chose the prebuild.
   assert.match(install.stdout, /lumerack-mpv: using the prebuilt add-on for linux-x64/);
-  const packages = fs.readdirSync(path.join(fixture.project, 'node_modules')).filter((name) => !name.startsWith('.'));
-  assert.deepEqual(packages.sort(), ['lumerack-mpv', 'node-gyp-build'], 'no build tools installed');
+  assert.deepEqual(installedPackages(fixture.project), ['lumerack-mpv', 'node-gyp-build'], 'no build tools installed');
   assert.equal(fs.existsSync(path.join(installed, 'build')), false, 'nothing built');
   if (install.libmpvHidden !== true) t.diagnostic(`libmpv was not hidden during the install: ${install.libmpvHidden}`);
 });
