@@ -37,16 +37,16 @@ const CLIPS = [
 ];
 
 // Clips for the Windows programs, kept in `dir` (this module's, or the
-// Windows bench's): each made once with ffmpeg, under a temporary name
-// until whole, so a clip that an interrupted run left half made is made
-// again.
+// Windows bench's): each made once with ffmpeg, under a temporary name of
+// this process's own until whole, so a clip that an interrupted run left
+// half made is made again, and two runs making it at once do not collide.
 function makeClips(dir, clips) {
   fs.mkdirSync(dir, { recursive: true });
   for (const { name, args } of clips) {
     const file = path.join(dir, name);
     if (fs.existsSync(file)) continue;
     fs.mkdirSync(path.dirname(file), { recursive: true });
-    const partial = `${file}.part${path.extname(file)}`;
+    const partial = `${file}.part-${process.pid}${path.extname(file)}`;
     execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', ...args, partial]);
     fs.renameSync(partial, file);
   }

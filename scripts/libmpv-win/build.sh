@@ -99,6 +99,7 @@ restore_from_cache() {
   [ -f "$cache/libmpv-2.dll" ] && [ -f "$cache/versions.txt" ] && [ -d "$cache/licenses" ] || return 1
   rm -rf "$out" && mkdir -p "$out"
   cp -r "$cache/libmpv-2.dll" "$cache/versions.txt" "$cache/licenses" "$out/"
+  touch "$cache"
   if command -v "$HOST-objdump" >/dev/null; then check_dll "$out/libmpv-2.dll"; fi
   say "restored from $cache in $((SECONDS - started)) s"
 }
@@ -144,7 +145,7 @@ orig_tarball() {  # package version -> path of the downloaded upstream tarball
 # apt then fails; the upstream tarball is all the build uses, so that is
 # what is checked.
 fetch_sources() {
-  [ -f "$downloads/.complete" ] && return 0
+  [ -f "$downloads/.complete" ] && { touch "$downloads"; return 0; }
   write_apt_sources
   apt-get "${apt_opts[@]}" update >"$apt_dir/update.log" 2>&1 ||
     { cat "$apt_dir/update.log"; return 1; }
@@ -752,13 +753,26 @@ write_licenses() {  # folder
   rm -rf "$tree"
 }
 
-# Results of earlier versions of this script (and sources of earlier pins)
-# are of no further use.
+# Results of other versions of this script (and sources of other pins) go
+# once no build has used them for a week: another checkout sharing the
+# cache, on another branch, may still want its own. A staging folder that a
+# run cut short left behind goes at once.
 prune_old_results() {
   find "$cache_root" -maxdepth 1 -type d -regextype posix-extended \
-    \( -regex '.*/libmpv-win-[0-9a-f]{16}' ! -path "$cache" \
-    -o -regex '.*/libmpv-win-sources-[0-9a-f]{16}' ! -path "$downloads" \) \
+    \( \( -regex '.*/libmpv-win-[0-9a-f]{16}' -o -regex '.*/libmpv-win-sources-[0-9a-f]{16}' \) \
+    ! -path "$cache" ! -path "$downloads" -mtime +7 \
+    -o -regex '.*/libmpv-win-[0-9a-f]{16}\.staging-[0-9]+' \) \
     -exec rm -rf {} +
+}
+
+# The result goes into the cache whole or not at all: copied into a folder
+# beside its place (a rename cannot cross file systems, and the cache may be
+# a mount of its own), then renamed into it.
+store_result() {
+  local staging="$cache.staging-$$"
+  rm -rf "$staging" && mkdir -p "$staging"
+  cp -r "$work/libmpv-2.dll" "$work/versions.txt" "$work/licenses" "$staging/"
+  rm -rf "$cache" && mv "$staging" "$cache"
 }
 
 # Downloads are keyed by the pins and by how they are fetched and laid out.
@@ -792,8 +806,8 @@ main() {
   # script that touches no step must not leave every step done and no DLL).
   rm -rf "$work/versions.txt" "$work/licenses"
   build_in_root
-  rm -rf "$cache" "$out" && mkdir -p "$cache" "$out"
-  cp -r "$work/libmpv-2.dll" "$work/versions.txt" "$work/licenses" "$cache/"
+  store_result
+  rm -rf "$out" && mkdir -p "$out"
   cp -r "$work/libmpv-2.dll" "$work/versions.txt" "$work/licenses" "$out/"
   prune_old_results
   say "built $out/libmpv-2.dll in $((SECONDS - started)) s"
