@@ -11,12 +11,11 @@
 // of the tests' own (test/support/planting.js), which must not load.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { settings } = require('../../testkit/paths');
 const { testBinaries } = require('../../testkit/helper');
-const { supportEnv } = require('../support/child');
+const { supportEnv, runScript } = require('../support/child');
 const { plantedDll, MARKER } = require('../support/planting');
 
 const fixture = settings.packageFixture();
@@ -122,10 +121,10 @@ function run(hostDir, script, { env: extra = {}, timeout = 60_000 } = {}) {
   const env = { ...process.env, ...supportEnv, PACKAGE: packageDir, ...extra };
   delete env.LUMERACK_MPV_LIBMPV_DIR;
   if (extra.LUMERACK_MPV_LIBMPV_DIR) env.LUMERACK_MPV_LIBMPV_DIR = extra.LUMERACK_MPV_LIBMPV_DIR;
-  const result = spawnSync(path.join(hostDir, HOST), ['-e', script], { cwd, env, encoding: 'utf8', timeout });
+  const result = runScript(path.join(hostDir, HOST), script, { cwd, env, timeoutMs: timeout });
   assert.equal(fs.existsSync(path.join(cwd, MARKER)), false, 'the planted libmpv-2.dll in the current folder was loaded');
   assert.equal(result.status, 0, `child failed (${result.status}, ${result.signal}):\n${result.stdout}\n${result.stderr}`);
-  const report = JSON.parse(result.stdout.trim().split('\n').pop());
+  const report = JSON.parse(result.stdout.split('\n').pop());
   assert.equal(report.error, undefined, `${report.error}\n${result.stderr}`);
   return report;
 }

@@ -10,7 +10,6 @@
 // must not load.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { settings, libmpvWin } = require('../../testkit/paths');
@@ -22,7 +21,7 @@ const fixture = settings.packageFixture();
 const project = fixture.windows.project;
 const addonDir = path.join(project, 'node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64');
 const HOST = path.basename(process.execPath);
-const { supportEnv } = require('../support/child');
+const { supportEnv, runScript } = require('../support/child');
 const { plantedDll, MARKER } = require('../support/planting');
 const HOST_COLOUR = 0xff00ff;
 
@@ -92,10 +91,10 @@ test('the installed prebuild plays a clip with a real libmpv-2.dll beside the ho
   fs.copyFileSync(plantedDll(), path.join(plantedDir, 'libmpv-2.dll'));
   const env = { ...process.env, ...supportEnv, CLIP: clip, PACKAGE: path.join(project, 'node_modules', 'lumerack-mpv') };
   delete env.LUMERACK_MPV_LIBMPV_DIR;
-  const result = spawnSync(path.join(hostDir, HOST), ['-e', PLAY], { cwd: plantedDir, env, encoding: 'utf8', timeout: 150_000 });
+  const result = runScript(path.join(hostDir, HOST), PLAY, { cwd: plantedDir, env, timeoutMs: 150_000 });
   assert.equal(fs.existsSync(path.join(plantedDir, MARKER)), false, 'the planted libmpv-2.dll in the current folder was loaded');
   assert.equal(result.status, 0, `child failed (${result.status}, ${result.signal}):\n${result.stdout}\n${result.stderr}`);
-  const report = JSON.parse(result.stdout.trim().split('\n').pop());
+  const report = JSON.parse(result.stdout.split('\n').pop());
   assert.equal(report.error, undefined, `${report.error}\n${result.stderr}`);
 
   assert.deepEqual(report.addon.map((file) => file.toLowerCase()), [path.join(addonDir, 'lumerack_mpv.node').toLowerCase()]);

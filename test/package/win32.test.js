@@ -10,7 +10,6 @@
 // DLL: where libmpv-2.dll sits is the point.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { testBinaries } = require('../../testkit/helper');
@@ -25,7 +24,7 @@ const HOST = path.basename(process.execPath);
 // troubleshooting page.
 const readMore = (packageDir, anchor) => `See docs/troubleshooting.md#${anchor} in the lumerack-mpv package (${path.join(packageDir, 'docs', 'troubleshooting.md')}).`;
 const INSTALLED = path.join(project, 'node_modules', 'lumerack-mpv');
-const { supportEnv } = require('../support/child');
+const { supportEnv, runScript } = require('../support/child');
 
 // Requires the package as the project's own code would, makes a player and
 // calls it, and reports what loaded from where and what the load did to the
@@ -86,9 +85,9 @@ function runFrom(hostDir, { libmpvDir } = {}) {
   const env = { ...process.env, ...supportEnv };
   delete env.LUMERACK_MPV_LIBMPV_DIR;
   if (libmpvDir) env.LUMERACK_MPV_LIBMPV_DIR = libmpvDir;
-  const result = spawnSync(path.join(hostDir, HOST), ['-e', REPORT], { cwd: project, env, encoding: 'utf8', timeout: 60_000 });
+  const result = runScript(path.join(hostDir, HOST), REPORT, { cwd: project, env, timeoutMs: 60_000 });
   assert.equal(result.status, 0, `child failed (${result.status}):\n${result.stdout}\n${result.stderr}`);
-  return JSON.parse(result.stdout.trim().split('\n').pop());
+  return JSON.parse(result.stdout.split('\n').pop());
 }
 
 const same = (a, b) => a.toLowerCase() === b.toLowerCase();

@@ -5,15 +5,16 @@
 // screen shows over them.
 //
 // Each case runs in a process of its own (runCase): a process loads libmpv
-// once, and a case that goes wrong may hang or end the process. The case's
-// script reports one line of JSON last; runCase returns it parsed, with the
-// exit status and how long the process took.
+// once, and a case that goes wrong may hang or end the process. A case is a
+// file of the test's cases/ folder (caseFile) that starts with real-case.js,
+// or a few lines of source; it reports one line of JSON last, and runCase
+// returns it parsed, with the exit status and how long the process took.
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { settings } = require('../../testkit/paths');
 const host = require('../../testkit/host-window');
 const { waitFor } = require('../../testkit/playback');
-const { runChild } = require('./child');
+const { runChild, lastJsonLine } = require('./child');
 
 // Clips made on the Linux side with ffmpeg (scripts/lib/libmpv-win-dll.js), by name.
 const mediaFile = (name) => path.join(settings.testMedia(), name);
@@ -141,76 +142,50 @@ function runMessageLoop() {
 
 // ---- Cases in processes of their own ----
 
-// What every case prints from its 'exit' event, which Node emits however
-// JavaScript ends the process: the event loop done, process.exit(), an
-// uncaught exception. (The add-on never calls exit() itself.)
-const EXIT_MARK = '-- case exited through Node --';
+// A case given as source text starts as a case file does (real-case.js).
+const CASE_PRELUDE = "const { MpvPlayer, real, host, report } = require(process.env.SUPPORT + '/real-case');\n";
 
-// Modules named in LUMERACK_TEST_PRELOAD (a JSON list of files) are loaded
-// before the add-on, as an embedder's libnode.dll would be. The message
-// loop runs unless LUMERACK_TEST_MESSAGE_LOOP is 0. The exit mark's listener
-// comes first, so that a case that cannot load the add-on prints it too.
-const PRELUDE = `
-  process.on('exit', () => console.log(${JSON.stringify(EXIT_MARK)}));
-  const real = require(process.env.SUPPORT + '/libmpv-win32');
-  const host = require(process.env.TESTKIT + '/host-window');
-  for (const file of JSON.parse(process.env.LUMERACK_TEST_PRELOAD || '[]')) {
-    if (!require(process.env.TESTKIT + '/modules_win32').loadLibrary(file)) throw new Error('cannot load ' + file);
-  }
-  // As the package loads its own: libmpv-2.dll from LUMERACK_MPV_LIBMPV_DIR,
-  // by its full path, through the libmpv loader beside the add-on.
-  const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-  const report = (value) => console.log(JSON.stringify(value));
-  if (process.env.LUMERACK_TEST_MESSAGE_LOOP !== '0') real.runMessageLoop();
-`;
-
-function lastJsonLine(stdout) {
-  const lines = stdout.split('\n').filter((line) => line.startsWith('{') || line.startsWith('['));
-  if (lines.length === 0) return null;
-  try {
-    return JSON.parse(lines[lines.length - 1]);
-  } catch {
-    return null;
-  }
-}
+// A case file of `dir` (a test's cases/ folder), by name.
+const caseFile = (dir, name) => path.join(dir, 'cases', `${name}.js`);
 
 // Whether a case's process was ended by Wine's X11 driver: status 1 without
-// Node's 'exit' event, which is how Xlib's default error handler ends a
-// process (exit(1) from below Node), and Wine's driver passes it the X
-// errors it does not expect. Seen in 3 of about 30 runs of a player
-// collected while it plays, on a busy machine: libmpv's render thread (in
-// wined3d) presents once more into libmpv's video window after that window
-// was destroyed with the add-on's (the order the add-on must take on
-// Windows, and the one a host that destroys its window takes), through a
-// device context Wine has freed, whose rectangle it then gives the window's
-// X11 client window: ConfigureWindow to 13624128 x 1, BadAlloc. The add-on
-// makes no X11 requests under Wine; on Windows such a present fails
-// harmlessly.
-const endedByWineX11 = (result) => result.status === 1 && result.signal === null && !result.stdout.includes(EXIT_MARK);
+// the exit line of Node's 'exit' event (exit-status.js), which is how
+// Xlib's default error handler ends a process (exit(1) from below Node),
+// and Wine's driver passes it the X errors it does not expect. Seen in 3 of
+// about 30 runs of a player collected while it plays, on a busy machine:
+// libmpv's render thread (in wined3d) presents once more into libmpv's
+// video window after that window was destroyed with the add-on's (the order
+// the add-on must take on Windows, and the one a host that destroys its
+// window takes), through a device context Wine has freed, whose rectangle
+// it then gives the window's X11 client window: ConfigureWindow to
+// 13624128 x 1, BadAlloc. The add-on makes no X11 requests under Wine; on
+// Windows such a present fails harmlessly.
+const endedByWineX11 = (result) => result.platformStatus === 1 && result.signal === null && result.exitCode === null;
 
 // How many times a case ended by Wine's X11 driver is run again.
 const WINE_X11_RETRIES = 2;
 
-// Runs `source` after PRELUDE in a child process, with a time limit. A run
-// ended by Wine's X11 driver is run again, at most WINE_X11_RETRIES times,
-// and said so on stderr; `wineX11Ends` counts them. `cwd` is the child's
-// current folder.
-function runCase(source, { timeoutMs = 60_000, env = {}, preload = [], messageLoop = true, cwd } = {}) {
+// Runs a case, a file (caseFile) or source text, in a child process with a
+// time limit. A run ended by Wine's X11 driver is run again, at most
+// WINE_X11_RETRIES times, and said so on stderr; `wineX11Ends` counts them.
+// `cwd` is the child's current folder. `report` is the last line of JSON
+// the case printed.
+function runCase(script, { timeoutMs = 60_000, env = {}, preload = [], messageLoop = true, cwd } = {}) {
   const caseEnv = { LUMERACK_TEST_PRELOAD: JSON.stringify(preload), LUMERACK_TEST_MESSAGE_LOOP: messageLoop ? '1' : '0', ...env };
+  const source = script.includes('\n') || !script.endsWith('.js') ? CASE_PRELUDE + script : script;
   for (let wineX11Ends = 0; ; wineX11Ends++) {
     const started = process.hrtime.bigint();
-    const result = runChild(PRELUDE + source, { timeoutMs, env: caseEnv, cwd });
+    const result = runChild(source, { timeoutMs, env: caseEnv, cwd });
     const ms = Math.round(Number(process.hrtime.bigint() - started) / 1e6);
     if (!endedByWineX11(result) || wineX11Ends === WINE_X11_RETRIES) {
-      const stdout = result.stdout.split('\n').filter((line) => line !== EXIT_MARK).join('\n');
-      return { ...result, stdout, ms, report: lastJsonLine(stdout), wineX11Ends };
+      return { ...result, ms, report: lastJsonLine(result.stdout), wineX11Ends };
     }
     process.stderr.write(`a case's process was ended by Wine's X11 driver (exit 1 without Node's 'exit' event) after ${ms} ms: running it again\n`);
   }
 }
 
 // What a failed case's assertion message shows of the child.
-const childOutput = (result) => `exit ${result.status} signal ${result.signal} after ${result.ms} ms${result.wineX11Ends ? `, after ${result.wineX11Ends} earlier runs ended by Wine's X11 driver` : ''}\n${result.stdout}\n${result.stderr}`;
+const childOutput = (result) => `exit ${result.status} (the platform said ${result.platformStatus}, the exit line ${result.exitCode ?? 'missing'}) signal ${result.signal} after ${result.ms} ms${result.wineX11Ends ? `, after ${result.wineX11Ends} earlier runs ended by Wine's X11 driver` : ''}\n${result.stdout}\n${result.stderr}`;
 
 // runCase for a case that has to end with status 0: anything else fails the
 // test with what the child wrote (after `label`, where given). Returns the
@@ -234,6 +209,7 @@ module.exports = {
   videoOver,
   libmpvWindow,
   runMessageLoop,
+  caseFile,
   runCase,
   runPassingCase,
   childOutput,

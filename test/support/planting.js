@@ -10,7 +10,6 @@
 // folder of the case's own: a process loads libmpv-2.dll once, and which
 // one is the point.
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { testBinaries } = require('../../testkit/helper');
@@ -18,7 +17,7 @@ const { buildDirectory } = require('../../testkit/addon');
 const { piecesOf } = require('../../testkit/paths');
 
 const HOST = path.basename(process.execPath);
-const { supportEnv } = require('./child');
+const { supportEnv, runScript } = require('./child');
 const MARKER = 'planted-loaded.txt';
 
 const plantedDll = (buildDir = buildDirectory()) => piecesOf(buildDir).plantedDll;
@@ -111,7 +110,7 @@ function runCase({ libmpv, cwd, worker }, { hostsDir, folder, packageFor, buildD
   if (libmpv === 'libmpvDir') env.LUMERACK_MPV_LIBMPV_DIR = libmpvDir;
   if (worker) env.FROM_WORKER = '1';
   const currentDir = { planted: plantedDir, host: hostDir }[cwd];
-  const result = spawnSync(path.join(hostDir, HOST), ['-e', REPORT], { cwd: currentDir, env, encoding: 'utf8', timeout: 60_000 });
+  const result = runScript(path.join(hostDir, HOST), REPORT, { cwd: currentDir, env, timeoutMs: 60_000 });
   return {
     result,
     intended: intendedDir && path.join(intendedDir, 'libmpv-2.dll'),
@@ -129,7 +128,7 @@ function checkCase(label, { result, intended, plantedDir, currentDir, marker }) 
   const planted = fs.existsSync(marker) ? fs.readFileSync(marker, 'utf8').trim() : null;
   assert.equal(planted, null, `${label}: the planted libmpv-2.dll in ${plantedDir} was loaded`);
   assert.equal(result.status, 0, `${label}: child failed (${result.status}):\n${result.stdout}\n${result.stderr}`);
-  const report = JSON.parse(result.stdout.trim().split('\n').pop());
+  const report = JSON.parse(result.stdout.split('\n').pop());
   assert.ok(same(report.cwdAfter, currentDir) && same(report.cwdBefore, currentDir), `${label}: the current folder stays ${currentDir}`);
   assert.ok(report.changed.every((name) => name.toUpperCase() === 'PATH'), `${label}: only PATH changes, not ${report.changed}`);
   if (intended) {

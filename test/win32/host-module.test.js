@@ -11,13 +11,12 @@
 // into) and which of the modules a wrong hook would load are in the process.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { fakeLibnodePath } = require('../../testkit/modules_win32');
 
-const { supportEnv } = require('../support/child');
+const { supportEnv, runScript } = require('../support/child');
 const same = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLowerCase() === b.toLowerCase();
 
 // Loads `preload` (full paths), then the double, then the add-on, makes a
@@ -55,9 +54,9 @@ const REPORT_BINDING = `
 function reportBinding({ preload = [], pathDirs = [] }) {
   const env = { ...process.env, ...supportEnv, PRELOAD: JSON.stringify(preload) };
   if (pathDirs.length > 0) env.PATH = [...pathDirs, process.env.PATH].join(path.delimiter);
-  const result = spawnSync(process.execPath, ['--expose-gc', '-e', REPORT_BINDING], { encoding: 'utf8', env, timeout: 60_000 });
+  const result = runScript(process.execPath, REPORT_BINDING, { env, timeoutMs: 60_000 });
   assert.equal(result.status, 0, `child failed (${result.status}):\n${result.stdout}\n${result.stderr}`);
-  return JSON.parse(result.stdout.trim().split('\n').pop());
+  return JSON.parse(result.stdout.split('\n').pop());
 }
 
 // Modules a hook that loads by name would pick up: the fake libnode.dll,
