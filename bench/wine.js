@@ -59,7 +59,7 @@ async function main() {
   const load = { start: loadAverage() };
   let status;
   try {
-    status = await wineEnv.runWindowsProgram(host, ['--expose-gc', 'bench\\phases\\held.js'], {
+    ({ status } = await wineEnv.runWindowsProgram(host, ['--expose-gc', 'bench\\phases\\held.js'], {
       display: display.display,
       env: {
         LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(paths.libmpvWin.dllDir),
@@ -71,7 +71,7 @@ async function main() {
       },
       cwd: paths.root,
       label: LABEL,
-    });
+    }));
   } finally {
     display.stop();
   }

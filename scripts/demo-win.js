@@ -42,7 +42,7 @@ async function main() {
   try {
     fs.rmSync(SCREENSHOT, { force: true });
     const args = ['--expose-gc', 'demo\\demo.js', ...options.media, '--screenshot', wineEnv.toWindowsPath(SCREENSHOT)];
-    const status = await wineEnv.runWindowsProgram(host, args, {
+    const { status } = await wineEnv.runWindowsProgram(host, args, {
       display: display.display,
       binds: options.binds,
       env: { LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(paths.libmpvWin.dllDir) },

@@ -37,6 +37,7 @@ const buildWin = require('./build-win');
 const wineEnv = require('./lib/wine-session');
 const { linuxNodes, ensurePlatformNpm } = require('./lib/node-downloads');
 const { ensureRoot } = require('./lib/debian-root');
+const { runFailure } = require('./lib/test-summary');
 const { PACKAGE_TRIXIE_ROOT } = require('./lib/trixie-root');
 const testBuild = require('./test');
 const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without-libmpv');
@@ -210,7 +211,7 @@ async function runWindowsTests(fixtureFile, display, scratch) {
   const files = ['test\\package\\win32.test.js', 'test\\package\\win32-real-libmpv.test.js', 'test\\package\\win32-companion.test.js'];
   // One file at a time: the companion's case reads the screen over its host
   // window, which another file's window playing at the same time would cover.
-  return wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', '--test-concurrency=1', ...files], {
+  const { status, stdout } = await wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', '--test-concurrency=1', '--test-reporter=tap', ...files], {
     display,
     binds: [scratch],
     env: {
@@ -219,6 +220,10 @@ async function runWindowsTests(fixtureFile, display, scratch) {
     },
     label: 'node-test-package',
   });
+  // Under Wine a status of 0 is not proof (scripts/lib/test-summary.js).
+  const failure = runFailure(status, stdout);
+  if (failure !== null) console.log(`the Windows package tests failed: ${failure}`);
+  return failure === null ? 0 : 1;
 }
 
 async function main() {

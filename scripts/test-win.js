@@ -14,13 +14,16 @@
 // through LUMERACK_MPV_LIBMPV_DIR, one file at a time: its cases read the
 // screen, where another file's windows would cover theirs. --build-dir
 // points the tests at another build of the .node files (LUMERACK_TEST_BUILD).
-// Exits with the first failing node.exe's status, else 0.
+// A node.exe run passes only when its status is 0 and its TAP summary says
+// every test passed (scripts/lib/test-summary.js): under Wine a status of 0
+// is not proof. Exits with 1 when a run failed, else 0.
 const path = require('node:path');
 const { ensureDisplay } = require('./lib/xvfb');
 const buildWin = require('./build-win');
 const wineEnv = require('./lib/wine-session');
 const libmpvWin = require('./lib/libmpv-win-dll');
 const paths = require('../testkit/paths');
+const { runFailure } = require('./lib/test-summary');
 
 const { suites, testFilesIn } = paths;
 
@@ -105,16 +108,18 @@ async function main() {
     });
     console.log(`wine 10 session open after ${seconds(opened)} s`);
 
-    let firstFailure = 0;
+    const failed = [];
     for (const run of runs) {
       if (interruptedBy) break;
       const started = process.hrtime.bigint();
-      const args = ['--expose-gc', '--test', ...run.args, ...run.files.map(windowsTestFile)];
+      const args = ['--expose-gc', '--test', '--test-reporter=tap', ...run.args, ...run.files.map(windowsTestFile)];
       const status = await wine.run(host, args, { label: run.label, env: run.env });
-      console.log(`node.exe --test under Wine 10 (${run.label}): exit ${status} after ${seconds(started)} s`);
-      if (firstFailure === 0) firstFailure = status;
+      const failure = runFailure(status, wine.stdoutOf(run.label));
+      console.log(`node.exe --test under Wine 10 (${run.label}): exit ${status} after ${seconds(started)} s: ${failure ?? 'passed'}`);
+      if (failure !== null) failed.push(run.label);
     }
-    return interruptedBy ? 128 + interruptedBy : firstFailure;
+    if (interruptedBy) return 128 + interruptedBy;
+    return failed.length === 0 ? 0 : 1;
   } finally {
     cleanUp();
   }
