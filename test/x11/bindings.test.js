@@ -73,6 +73,9 @@ test('a click that libmpv takes: a binding that only sets a property wakes nothi
     moveTo(origin.x + 160, origin.y + 120);
     xdotool('click', 1);
     await waitFor(() => recipe.read(player) === 'clicked', { what: 'the binding to run' });
+    // The script-message's onEvent comes after the binding has run: the
+    // case that expects it waits for it, the other counts what came.
+    if (message) await waitFor(() => reads.includes('clicked'), { what: "onEvent reading the binding's value" });
     await quiet(reads);
     t.diagnostic(`${label}: ${reads.length} onEvent call(s) for the click`);
     assert.ok(calls(reads.length), `${label}: ${reads.length} onEvent call(s)`);

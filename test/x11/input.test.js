@@ -105,12 +105,20 @@ test('over the video the tests\' host window gets the mouse and the keys, libmpv
     // events are in the helper's queue after a round trip: only libmpv's
     // requests to the window manager can come later.
     const moveRequests = [];
-    const seen = await playGestures(origin, RECT, () => {
-      const events = host.x11.takeEvents();
+    const takeMoveRequests = (events = host.x11.takeEvents()) => {
       moveRequests.push(...events.filter((e) => e.type === 'ClientMessage' && e.message === '_NET_WM_MOVERESIZE'));
-      return events.filter((e) => e.window === hostId);
-    });
+      return events;
+    };
+    const seen = await playGestures(origin, RECT, () => takeMoveRequests().filter((e) => e.window === hostId));
     const got = await libmpvInput();
+    // libmpv asks the window manager from its own thread, in its own time:
+    // where it is expected to ask, the case waits until it has; elsewhere
+    // the round trip through libmpv's log above gave it the time to.
+    if (expected.moveRequests > 0) {
+      await waitFor(() => takeMoveRequests() && moveRequests.length >= expected.moveRequests, { what: `${label}: a request to move a window`, deadlineMs: 20_000 });
+    } else {
+      takeMoveRequests();
+    }
     t.diagnostic(`${label}: libmpv's input got ${got.length ? got.join('; ') : 'nothing'}`);
 
     for (const [name, events] of Object.entries(seen)) {
