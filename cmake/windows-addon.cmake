@@ -9,10 +9,11 @@
 #       that defines the delay-load hook; without it one of the target's own
 #       sources must define it (see below).
 #
-#   lumerack_windows_libmpv(<target>)
+#   lumerack_windows_libmpv(<target> [FUNCTIONS <name>...])
 #       Links <target> against libmpv-2.dll through an import library made
-#       from LUMERACK_MPV_FUNCTIONS, and puts mpv's headers on its include
-#       path without putting the host's /usr/include there.
+#       from LUMERACK_MPV_FUNCTIONS (or the FUNCTIONS given: the bench's add-on
+#       calls more of libmpv than the add-on does), and puts mpv's headers on
+#       its include path without putting the host's /usr/include there.
 #
 # Why a delay-import library: an add-on that imports from "node.exe" in the
 # ordinary way cannot load into electron.exe or a host that embeds
@@ -148,8 +149,10 @@ function(lumerack_windows_node_addon target)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".node")
 endfunction()
 
-function(_lumerack_libmpv_import_lib)
-  if(TARGET lumerack_libmpv)
+# An import library of libmpv-2.dll that exports `functions`, as the
+# imported target `name`.
+function(_lumerack_libmpv_import_lib name functions)
+  if(TARGET ${name})
     return()
   endif()
   if(NOT EXISTS "${LUMERACK_MPV_HEADERS_DIR}/client.h")
@@ -163,19 +166,25 @@ function(_lumerack_libmpv_import_lib)
   file(GLOB headers "${LUMERACK_MPV_HEADERS_DIR}/*.h")
   file(COPY ${headers} DESTINATION "${include_dir}/mpv")
 
-  list(JOIN LUMERACK_MPV_FUNCTIONS "\n  " exports)
-  set(def "${CMAKE_BINARY_DIR}/lumerack-windows/libmpv-2.def")
+  list(JOIN functions "\n  " exports)
+  set(def "${CMAKE_BINARY_DIR}/lumerack-windows/${name}.def")
   file(CONFIGURE OUTPUT "${def}" CONTENT "LIBRARY libmpv-2.dll\nEXPORTS\n  ${exports}\n")
-  set(lib "${CMAKE_BINARY_DIR}/lumerack-windows/libmpv-2.dll.a")
+  set(lib "${CMAKE_BINARY_DIR}/lumerack-windows/${name}.dll.a")
   _lumerack_dlltool("${lib}" --dllname libmpv-2.dll --def "${def}" --output-lib "${lib}")
 
-  add_library(lumerack_libmpv STATIC IMPORTED GLOBAL)
-  set_target_properties(lumerack_libmpv PROPERTIES
+  add_library(${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES
     IMPORTED_LOCATION "${lib}"
     INTERFACE_INCLUDE_DIRECTORIES "${include_dir}")
 endfunction()
 
 function(lumerack_windows_libmpv target)
-  _lumerack_libmpv_import_lib()
-  target_link_libraries(${target} PRIVATE lumerack_libmpv)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FUNCTIONS")
+  if(arg_FUNCTIONS)
+    _lumerack_libmpv_import_lib(lumerack_libmpv_${target} "${arg_FUNCTIONS}")
+    target_link_libraries(${target} PRIVATE lumerack_libmpv_${target})
+  else()
+    _lumerack_libmpv_import_lib(lumerack_libmpv "${LUMERACK_MPV_FUNCTIONS}")
+    target_link_libraries(${target} PRIVATE lumerack_libmpv)
+  endif()
 endfunction()

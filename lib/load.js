@@ -19,6 +19,8 @@ const ELSEWHERE = {
   // How to build a binary from source, given how this copy of the package
   // would run the build: { command, installedCopy }.
   sourceBuildHint: () => 'lumerack-mpv runs on Linux and on Windows x64 only.',
+  // The full path of the libmpv loaded for the add-on, or null.
+  loadedLibmpv: () => null,
 };
 
 function platformLoader() {
@@ -82,4 +84,7 @@ function loadAddon(root) {
   return loadBinary(file, platform);
 }
 
-module.exports = { loadAddon, loadBinary };
+// The full path of the libmpv this process loaded for the add-on, or null.
+const loadedLibmpv = () => platformLoader().loadedLibmpv();
+
+module.exports = { loadAddon, loadBinary, loadedLibmpv };

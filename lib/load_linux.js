@@ -3,6 +3,7 @@
 // libxcb.so.1 itself; a missing libmpv gets an error that names the
 // packages that provide it.
 
+const fs = require('node:fs');
 const { readMore } = require('./read_more');
 
 // glibc's message when the add-on's own dependency is missing begins with
@@ -34,4 +35,17 @@ function sourceBuildHint({ command, installedCopy }) {
   return `${hint}\nAn install that skipped lumerack-mpv's install script (--ignore-scripts, or npm's allowScripts) builds nothing: allow the script first.`;
 }
 
-module.exports = { prepareToLoad, explainLoadError, sourceBuildHint };
+// The libmpv.so.2 the dynamic linker mapped into this process, by its full
+// path, or null when there is none.
+function loadedLibmpv() {
+  let maps;
+  try {
+    maps = fs.readFileSync('/proc/self/maps', 'utf8');
+  } catch {
+    return null;
+  }
+  const match = /\s(\/\S*\/libmpv\.so[.\d]*)$/m.exec(maps);
+  return match ? match[1] : null;
+}
+
+module.exports = { prepareToLoad, explainLoadError, sourceBuildHint, loadedLibmpv };

@@ -204,6 +204,9 @@ function missingLibmpvError(file, context) {
   ].join('\n'));
 }
 
+// The libmpv-2.dll this process loaded for the add-on, by its full path.
+let loaded = null;
+
 // Loads libmpv-2.dll by its full path, for the life of the process. A DLL
 // that is there but does not load keeps Windows' own message, with its path
 // in it or after it.
@@ -215,6 +218,7 @@ function loadLibmpv(file, dll) {
   }
   try {
     require(loaderFile).load(dll);
+    loaded ??= dll;
   } catch (error) {
     // Some of Windows' messages leave the file to the caller ("Bad EXE
     // format for %1."), as libuv fills it in for Node's own loads.
@@ -245,4 +249,7 @@ function sourceBuildHint() {
     'in a clone of the repository, bash scripts/install-win-deps.sh, then npm run build:win.';
 }
 
-module.exports = { prepareToLoad, explainLoadError, sourceBuildHint, findLibmpv, missingLibmpvError, companionFolder };
+// The full path of the libmpv-2.dll loaded for the add-on, or null before.
+const loadedLibmpv = () => loaded;
+
+module.exports = { prepareToLoad, explainLoadError, sourceBuildHint, loadedLibmpv, findLibmpv, missingLibmpvError, companionFolder };

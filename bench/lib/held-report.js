@@ -26,20 +26,31 @@ const CONFIG_NAMES = {
 
 const longest = (config, steps) => Math.max(...steps.map((name) => config[name].maxMs));
 
+// The summary's keys of each configuration, from its steps.
+const HELD_FIGURES = {
+  addon: (steps) => ({ heldOpenMaxMs: longest(steps, OPENING), heldStopMaxMs: longest(steps, STOPPING) }),
+  forceWindow: (steps) => ({ heldOpenForceWindowMaxMs: longest(steps, OPENING), heldStopForceWindowMaxMs: longest(steps, STOPPING) }),
+  advised: (steps) => ({
+    heldAdvisedOpenMaxMs: longest(steps, OPENING),
+    heldAdvisedStopMaxMs: longest(steps, STOPPING),
+    heldAdvisedLaterOpenMaxMs: longest(steps, OPENING.filter((name) => name !== 'open')),
+  }),
+  advisedFourThreads: (steps) => ({
+    heldAdvisedFourThreadsOpenMaxMs: longest(steps, OPENING),
+    heldAdvisedFourThreadsStopMaxMs: longest(steps, STOPPING),
+  }),
+};
+
+// The figures of the configurations that ran (bench:win runs two of them).
+function heldFigures(held) {
+  const figures = Object.entries(HELD_FIGURES)
+    .filter(([config]) => held.steps[config])
+    .flatMap(([config, of]) => Object.entries(of(held.steps[config])));
+  return Object.fromEntries(figures.map(([key, ms]) => [key, round(ms, 1)]));
+}
+
 function summariseHeld(held, firstFrame) {
-  const { addon, forceWindow, advised, advisedFourThreads } = held.steps;
-  return {
-    heldOpenMaxMs: round(longest(addon, OPENING), 1),
-    heldOpenForceWindowMaxMs: round(longest(forceWindow, OPENING), 1),
-    heldStopMaxMs: round(longest(addon, STOPPING), 1),
-    heldStopForceWindowMaxMs: round(longest(forceWindow, STOPPING), 1),
-    heldAdvisedOpenMaxMs: round(longest(advised, OPENING), 1),
-    heldAdvisedStopMaxMs: round(longest(advised, STOPPING), 1),
-    heldAdvisedLaterOpenMaxMs: round(longest(advised, OPENING.filter((name) => name !== 'open')), 1),
-    heldAdvisedFourThreadsOpenMaxMs: round(longest(advisedFourThreads, OPENING), 1),
-    heldAdvisedFourThreadsStopMaxMs: round(longest(advisedFourThreads, STOPPING), 1),
-    firstFrameVsC: round(firstFrame.ratioOfMedians, 3),
-  };
+  return { ...heldFigures(held), firstFrameVsC: round(firstFrame.ratioOfMedians, 3) };
 }
 
 function heldGoalRows(s, firstFrame) {
@@ -73,4 +84,4 @@ function heldHeader(held) {
   return ['step', ...Object.keys(CONFIG_NAMES).filter((name) => held.steps[name]).map((name) => CONFIG_NAMES[name])];
 }
 
-module.exports = { summariseHeld, heldGoalRows, heldRows, heldHeader };
+module.exports = { summariseHeld, heldFigures, heldGoalRows, heldRows, heldHeader };

@@ -50,13 +50,15 @@ async function firstFrames(bench, hosts, deadlineMs = 30_000) {
 
 // ---- The add-on's player ----
 
-// As an app starts one: made, attached over its whole host window, given
-// the two options every bench player gets (software OpenGL under Xvfb, no
-// sound card) and a file. `blockNs` is the time this held the JavaScript
-// thread. `onEvent` must not reach the player, or it is never collected.
-function startAddonPlayer(MpvPlayer, host, media, onEvent = () => {}) {
+// As an app starts one: made, given `beforeAttach` ([[name, value], ...]),
+// attached over its whole host window, given the two options every bench
+// player gets (software OpenGL under Xvfb, no sound card) and a file.
+// `blockNs` is the time this held the JavaScript thread. `onEvent` must not
+// reach the player, or it is never collected.
+function startAddonPlayer(MpvPlayer, host, media, onEvent = () => {}, beforeAttach = []) {
   const start = process.hrtime.bigint();
   const player = new MpvPlayer({ onEvent });
+  for (const [name, value] of beforeAttach) player.setProperty(name, value);
   const attached = player.attach(hostHandle(host.id), 0, 0, host.width, host.height);
   player.setProperty('gpu-sw', 'yes');
   player.setProperty('ao', 'null');
@@ -69,11 +71,12 @@ function startAddonPlayer(MpvPlayer, host, media, onEvent = () => {}) {
 // What the README recommends before a player is dropped: `stop` ends the
 // file and with it libmpv's video and audio outputs (its window inside
 // ours goes too), which are what makes tearing a playing player down slow.
-// Resolves once both outputs are gone.
-async function releasePlayer(player, deadlineMs = 5_000) {
+// Resolves once both outputs are gone; with `video` false, once the audio
+// output is (a player with force-window=yes keeps its video output).
+async function releasePlayer(player, { video = true, deadlineMs = 5_000 } = {}) {
   player.command('stop');
   const end = Date.now() + deadlineMs;
-  while (player.getProperty('current-vo') !== null || player.getProperty('current-ao') !== null) {
+  while ((video && player.getProperty('current-vo') !== null) || player.getProperty('current-ao') !== null) {
     if (Date.now() > end) throw new Error('stop did not release the video and audio outputs');
     await sleep(1);
   }

@@ -41,12 +41,17 @@ inline void SetOptionStrings(mpv_handle* handle, const Napi::Array& options) {
 void InitMpvLoops(Napi::Env env, Napi::Object exports);
 // A player of libmpv alone started as the add-on starts one (c_player.cc).
 void InitCPlayer(Napi::Env env, Napi::Object exports);
+#ifdef _WIN32
+// Host windows at given places, and whether video shows in one (win32_frames.cc).
+void InitWin32Frames(Napi::Env env, Napi::Object exports);
+#else
 // Wake-ups of the libmpv double fired from native threads (timed_wakeups.cc).
 void InitTimedWakeups(Napi::Env env, Napi::Object exports);
 // Windows below given X windows (x11_windows.cc).
 void InitX11Windows(Napi::Env env, Napi::Object exports);
 // Host windows at given places, and whether video shows in one (x11_frames.cc).
 void InitX11Frames(Napi::Env env, Napi::Object exports);
+#endif
 
 }  // namespace lumerack_bench
 

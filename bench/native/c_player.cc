@@ -17,7 +17,8 @@ namespace {
 
 std::vector<mpv_handle*> g_players;
 
-// startCPlayer(windowId, [[name, value], ...], media) -> index: mpv_create,
+// startCPlayer(windowId, [[name, value], ...], media[, [[name, value], ...]])
+// -> index: mpv_create, the last options (what an app sets before attach),
 // the host window as "wid", mpv_initialize, then the options (the add-on's
 // fixed ones, set after initialisation as attach sets them) and loadfile.
 // The events are left queued: the add-on's drain costs the JavaScript
@@ -33,6 +34,7 @@ Napi::Value StartCPlayer(const Napi::CallbackInfo& info) {
     Napi::Error::New(env, "mpv_create failed").ThrowAsJavaScriptException();
     return env.Undefined();
   }
+  if (info.Length() > 3) SetOptionStrings(handle, info[3].As<Napi::Array>());
   mpv_set_option(handle, "wid", MPV_FORMAT_INT64, &wid);
   if (mpv_initialize(handle) < 0) {
     mpv_terminate_destroy(handle);
@@ -46,29 +48,62 @@ Napi::Value StartCPlayer(const Napi::CallbackInfo& info) {
   return Napi::Number::New(env, static_cast<double>(g_players.size() - 1));
 }
 
+uint32_t IndexArg(const Napi::CallbackInfo& info) {
+  return info[0].As<Napi::Number>().Uint32Value();
+}
+
+mpv_handle* PlayerArg(const Napi::CallbackInfo& info) {
+  return IndexArg(info) < g_players.size() ? g_players[IndexArg(info)] : nullptr;
+}
+
+// Sends stop, then waits until the audio output (and, with `video`, the
+// video output) is gone: the release the add-on's players get. False when
+// they were still there after 5 s.
+bool Release(mpv_handle* handle, bool video) {
+  const char* stop[] = {"stop", nullptr};
+  mpv_command(handle, stop);
+  for (int64_t deadline = MonotonicNs() + 5000000000LL; MonotonicNs() < deadline;) {
+    char* vo = nullptr;
+    char* ao = nullptr;
+    bool voLeft = video && mpv_get_property(handle, "current-vo", MPV_FORMAT_STRING, &vo) >= 0;
+    bool aoLeft = mpv_get_property(handle, "current-ao", MPV_FORMAT_STRING, &ao) >= 0;
+    mpv_free(vo);
+    mpv_free(ao);
+    if (!voLeft && !aoLeft) return true;
+    mpv_wait_event(handle, 0.001);
+  }
+  return false;
+}
+
+void Destroy(uint32_t index) {
+  mpv_terminate_destroy(g_players[index]);
+  g_players[index] = nullptr;
+}
+
 // stopCPlayer(index): stop, then wait until the video and audio outputs
 // are gone, then destroy; the same release the add-on's players get.
 Napi::Value StopCPlayer(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
-  uint32_t index = info[0].As<Napi::Number>().Uint32Value();
-  if (index >= g_players.size() || g_players[index] == nullptr) return Napi::Boolean::New(env, false);
-  mpv_handle* handle = g_players[index];
-  const char* stop[] = {"stop", nullptr};
-  mpv_command(handle, stop);
-  bool released = false;
-  for (int64_t deadline = MonotonicNs() + 5000000000LL; !released && MonotonicNs() < deadline;) {
-    char* vo = nullptr;
-    char* ao = nullptr;
-    bool voLeft = mpv_get_property(handle, "current-vo", MPV_FORMAT_STRING, &vo) >= 0;
-    bool aoLeft = mpv_get_property(handle, "current-ao", MPV_FORMAT_STRING, &ao) >= 0;
-    mpv_free(vo);
-    mpv_free(ao);
-    released = !voLeft && !aoLeft;
-    if (!released) mpv_wait_event(handle, 0.001);
-  }
-  mpv_terminate_destroy(handle);
-  g_players[index] = nullptr;
+  mpv_handle* handle = PlayerArg(info);
+  if (handle == nullptr) return Napi::Boolean::New(env, false);
+  bool released = Release(handle, true);
+  Destroy(IndexArg(info));
   return Napi::Boolean::New(env, released);
+}
+
+// releaseCPlayer(index): stop, then wait until the audio output alone is
+// gone, as the add-on's players are released on Windows (the video output
+// stays with force-window=yes); destroyCPlayer(index) after the host window
+// has gone, in the add-on's Windows order.
+Napi::Value ReleaseCPlayer(const Napi::CallbackInfo& info) {
+  mpv_handle* handle = PlayerArg(info);
+  return Napi::Boolean::New(info.Env(), handle != nullptr && Release(handle, false));
+}
+
+Napi::Value DestroyCPlayer(const Napi::CallbackInfo& info) {
+  if (PlayerArg(info) == nullptr) return Napi::Boolean::New(info.Env(), false);
+  Destroy(IndexArg(info));
+  return Napi::Boolean::New(info.Env(), true);
 }
 
 }  // namespace
@@ -77,6 +112,8 @@ void InitCPlayer(Napi::Env env, Napi::Object exports) {
   lumerack_testkit::ExportFunctions(env, exports, {
       {"startCPlayer", StartCPlayer},
       {"stopCPlayer", StopCPlayer},
+      {"releaseCPlayer", ReleaseCPlayer},
+      {"destroyCPlayer", DestroyCPlayer},
   });
 }
 

@@ -4,13 +4,15 @@
 // with the same requests over mpv's JSON IPC (a separate mpv process). The
 // in-process ways take turns in short chunks (runRound), so a slow spell of
 // a shared machine falls on all of them alike; every figure is a median.
+// Under Wine (bench/wine.js) there is no mpv program to ask over IPC: the
+// Windows run has the in-process ways only.
 const addon = require('../../testkit/addon');
 const hostWindow = require('../../testkit/host-window');
 const { attachedPlayer } = require('../../testkit/playback');
 const { ERROR } = require('../../testkit/client-api');
 const { MpvIpc } = require('../lib/ipc');
 const { median, percentile } = require('../lib/stats');
-const { benchNative, PLAYER_OPTIONS, turns, sleep, runPhase } = require('../lib/harness');
+const { benchNative, PLAYER_OPTIONS, runMessageLoop, turns, sleep, runPhase } = require('../lib/harness');
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS || 9);
 const CHUNKS = 20; // per round and way, in-process
@@ -83,8 +85,9 @@ function addonEntryNs(player) {
 // Each way runs n calls and gives back ns, or { ns, refused }.
 // cWithAddonGap is the C loop pausing, between two calls, as long as the
 // add-on's own work takes: what that pause alone costs the libmpv calls.
+// Without `ipc`, the IPC ways are left out.
 function operations(player, bench, cHandle, ipc, gapNs) {
-  return [
+  const ops = [
     {
       name: 'getProperty',
       ways: {
@@ -116,6 +119,10 @@ function operations(player, bench, cHandle, ipc, gapNs) {
       },
     },
   ];
+  if (ipc === null) {
+    for (const op of ops) op.ways = Object.fromEntries(Object.entries(op.ways).filter(([way]) => !isIpc(way)));
+  }
+  return ops;
 }
 
 const isIpc = (way) => way.startsWith('ipc');
@@ -159,11 +166,13 @@ function summarise(samples) {
       // A shared machine only ever adds time: the fastest quarter of each
       // way's chunks is the nearest to an undisturbed one.
       vsCQuiet: percentile(perCall.js, 25) / percentile(perCall.c, 25),
-      ipcSequentialVsJs: median(perRoundMedian('ipcSequential')),
-      ipcPipelinedVsJs: median(perRoundMedian('ipcPipelined')),
-      ipcSequentialVsC: median(perCall.ipcSequential) / median(perCall.c),
       refused,
     };
+    if (perCall.ipcSequential) {
+      entry.ipcSequentialVsJs = median(perRoundMedian('ipcSequential'));
+      entry.ipcPipelinedVsJs = median(perRoundMedian('ipcPipelined'));
+      entry.ipcSequentialVsC = median(perCall.ipcSequential) / median(perCall.c);
+    }
     if (perCall.cWithAddonGap) {
       entry.cWithAddonGapVsC = median(pairs('cWithAddonGap', 'c'));
       entry.vsCWithAddonGap = median(pairs('js', 'cWithAddonGap'));
@@ -174,6 +183,7 @@ function summarise(samples) {
 }
 
 async function main() {
+  runMessageLoop();
   const { MpvPlayer } = addon.load();
   const bench = benchNative();
   // onEvent must not reach the player, or the player could never be collected.
@@ -181,10 +191,10 @@ async function main() {
   if (!attached) throw new Error('the player did not attach to its host window');
   const cHost = hostWindow.create(400, 300);
   const cHandle = bench.createHandle([...PLAYER_OPTIONS, ['wid', String(cHost)]]);
-  const ipc = await MpvIpc.start();
+  const ipc = process.platform === 'win32' ? null : await MpvIpc.start();
   try {
     if (player.getProperty('pause') !== 'no') throw new Error('the player is not idle and unpaused');
-    if ((await ipc.request(['get_property', 'pause'])) !== false) throw new Error('IPC: unexpected pause value');
+    if (ipc && (await ipc.request(['get_property', 'pause'])) !== false) throw new Error('IPC: unexpected pause value');
     // Both handles load libmpv's built-in scripts when they start; let that
     // settle before anything is timed.
     await sleep(SETTLE_MS);
@@ -201,7 +211,7 @@ async function main() {
     }
     return { rounds: ROUNDS, chunks: CHUNKS, chunkCalls: CHUNK_CALLS, ipcCalls: IPC_CALLS, commandBatch: COMMAND_BATCH, addonEntryNs: gapNs, operations: summarise(samples) };
   } finally {
-    await ipc.stop();
+    await ipc?.stop();
     bench.destroyHandle(cHandle);
   }
 }

@@ -6,11 +6,16 @@
 // same place, take turns, and are timed from the first call to the first
 // poll of the window's pixels that finds video (about once a millisecond).
 // Each is released with stop before it goes.
-const { PLAYER_OPTIONS, benchNative, sleep, runPhase } = require('../lib/harness');
+//
+// On Windows both get force-window=yes before libmpv starts, as the README
+// advises there: a read made while stop closes the video output can wait
+// for ever (docs/responsiveness.md). So the release waits for the audio
+// output alone, and the host window goes before libmpv, in the add-on's
+// Windows order.
+const { PLAYER_OPTIONS, benchNative, runMessageLoop, sleep, runPhase } = require('../lib/harness');
 const addon = require('../../testkit/addon');
 const hostWindow = require('../../testkit/host-window');
-const { makeMedia } = require('../../testkit/playback');
-const { h264Clip } = require('../lib/media');
+const { h264Clip, benchMedia } = require('../lib/media');
 const { median, percentile } = require('../lib/stats');
 const { loadAverage } = require('../lib/machine');
 const collection = require('../lib/collection');
@@ -19,18 +24,23 @@ const { hostAt, firstFrames, startAddonPlayer, releasePlayer } = require('../lib
 const QUICK = process.env.BENCH_QUICK === '1';
 const SAMPLES = Number(process.env.BENCH_FIRST_FRAME_SAMPLES ?? (QUICK ? 2 : 12));
 const PLAY_SETTLE_MS = 200;
+const WINDOWS = process.platform === 'win32';
+const BEFORE_ATTACH = WINDOWS ? [['force-window', 'yes']] : [];
+
+// The clip, for bench/wine.js to make on the Linux side.
+const mediaClips = () => [h264Clip('h264-720p.mp4')];
 
 function media() {
-  const made = makeMedia([h264Clip('h264-720p.mp4')]);
+  const made = benchMedia(mediaClips());
   return { file: made.files[0], remove: made.remove };
 }
 
 async function addonSample(MpvPlayer, bench, file) {
   const host = hostAt(bench, 0);
-  const holder = startAddonPlayer(MpvPlayer, host, file);
+  const holder = startAddonPlayer(MpvPlayer, host, file, undefined, BEFORE_ATTACH);
   const [shownAt] = await firstFrames(bench, [host]);
   await sleep(PLAY_SETTLE_MS);
-  await releasePlayer(holder.player);
+  await releasePlayer(holder.player, { video: !WINDOWS });
   await collection.finaliserHeldNs(() => {
     holder.player = null;
   }, () => hostWindow.children(host.id).length === 0);
@@ -41,15 +51,22 @@ async function addonSample(MpvPlayer, bench, file) {
 async function cSample(bench, file) {
   const host = hostAt(bench, 0);
   const start = process.hrtime.bigint();
-  const index = bench.startCPlayer(host.id, PLAYER_OPTIONS, file);
+  const index = bench.startCPlayer(host.id, PLAYER_OPTIONS, file, BEFORE_ATTACH);
   const [shownAt] = await firstFrames(bench, [host]);
   await sleep(PLAY_SETTLE_MS);
-  if (!bench.stopCPlayer(index)) throw new Error('the C player kept its outputs after stop');
-  bench.destroyHost(host.id);
+  if (WINDOWS) {
+    if (!bench.releaseCPlayer(index)) throw new Error('the C player kept its audio output after stop');
+    bench.destroyHost(host.id);
+    bench.destroyCPlayer(index);
+  } else {
+    if (!bench.stopCPlayer(index)) throw new Error('the C player kept its outputs after stop');
+    bench.destroyHost(host.id);
+  }
   return Number(shownAt - start);
 }
 
 async function main() {
+  runMessageLoop();
   const { MpvPlayer } = addon.load();
   const bench = benchNative();
   const { file, remove } = media();
@@ -81,4 +98,6 @@ async function main() {
   };
 }
 
-runPhase(main);
+if (require.main === module) runPhase(main);
+
+module.exports = { mediaClips };

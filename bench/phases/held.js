@@ -42,9 +42,8 @@
 const path = require('node:path');
 const addon = require('../../testkit/addon');
 const hostWindow = require('../../testkit/host-window');
-const { makeMedia } = require('../../testkit/playback');
-const { h264Clip } = require('../lib/media');
-const { sleep, runPhase } = require('../lib/harness');
+const { h264Clip, benchMedia } = require('../lib/media');
+const { sleep, runPhase, runMessageLoop } = require('../lib/harness');
 const { median } = require('../lib/stats');
 const collection = require('../lib/collection');
 const { loadAverage } = require('../lib/machine');
@@ -86,9 +85,7 @@ function mediaClips() {
 }
 
 function media() {
-  const made = process.env.BENCH_MEDIA_DIR
-    ? { dir: process.env.BENCH_MEDIA_DIR, remove() {} }
-    : makeMedia(mediaClips());
+  const made = benchMedia(mediaClips());
   const files = Object.fromEntries(Object.entries(MEDIA_NAMES).map(([key, name]) => [key, path.join(made.dir, name)]));
   return { files, remove: made.remove };
 }
@@ -251,14 +248,6 @@ function describe(samples) {
   return out;
 }
 
-
-// An app's UI thread takes its window messages all the time; node.exe's
-// does not. Under Wine, libmpv's window thread waits for this thread to
-// take the messages sent to the add-on's child window whenever libmpv
-// hides, resizes or destroys its window.
-function runMessageLoop() {
-  if (process.platform === 'win32') setInterval(() => hostWindow.sync(), 10).unref();
-}
 
 async function main() {
   runMessageLoop();

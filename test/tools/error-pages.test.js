@@ -1,8 +1,8 @@
 'use strict';
-// Each load error of the package ends with the section of
-// docs/troubleshooting.md that explains it: every section it names must be
-// a heading of that page, as GitHub makes its anchors, and the page must
-// ship in the package.
+// Each load error of the package, and each problem a self-check reports,
+// ends with the section of docs/troubleshooting.md that explains it: every
+// section it names must be a heading of that page, as GitHub makes its
+// anchors, and the page must ship in the package.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -16,15 +16,16 @@ const anchorOf = (heading) => heading.trim().toLowerCase().replace(/[^\p{L}\p{N}
 
 function anchorsNamedIn(dir) {
   return fs.readdirSync(dir).filter((name) => name.endsWith('.js'))
-    .flatMap((name) => [...fs.readFileSync(path.join(dir, name), 'utf8').matchAll(/readMore\('([^']+)'\)/g)]
+    .flatMap((name) => [...fs.readFileSync(path.join(dir, name), 'utf8').matchAll(/(?:readMore|seeDocs)\('([^']+)'\)/g)]
       .map(([, anchor]) => ({ file: path.join(path.basename(dir), name), anchor })));
 }
 
-test('every section a load error names is a heading of docs/troubleshooting.md', () => {
+test('every section a load error or a self-check problem names is a heading of docs/troubleshooting.md', () => {
   const page = fs.readFileSync(path.join(root, 'docs', 'troubleshooting.md'), 'utf8');
   const anchors = new Set(page.split('\n').filter((line) => /^#{1,6} /.test(line)).map((line) => anchorOf(line.replace(/^#+ /, ''))));
   const named = [...anchorsNamedIn(path.join(root, 'lib')), ...anchorsNamedIn(path.join(root, 'install'))];
-  assert.ok(named.length > 0, 'the load errors name their sections');
+  assert.ok(named.some(({ file }) => file.includes('load')), 'the load errors name their sections');
+  assert.ok(named.some(({ file }) => file.includes('self_check')), 'the self-check problems name their sections');
   for (const { file, anchor } of named) assert.ok(anchors.has(anchor), `${file}: #${anchor} is no heading of docs/troubleshooting.md`);
 });
 
