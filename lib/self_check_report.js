@@ -14,6 +14,8 @@ const SLOW_FIRST_FRAME_MS = 1000;
 const SLOW_READ_US = 250;
 // Of the frames the pattern shows while the check plays it.
 const DROPPED_SHARE = 0.1;
+// What libmpv names the pattern's video format (FFmpeg 5, FFmpeg 7).
+const UNCOMPRESSED = ['rawvideo', 'wrapped_avframe'];
 
 const round = (value, digits = 1) => (typeof value === 'number' && Number.isFinite(value) ? Number(value.toFixed(digits)) : null);
 const count = (text) => (text === null || text === undefined ? null : Number(text));
@@ -111,9 +113,10 @@ function problemsOf(report, readings) {
   } else if (video.firstFrameMs > SLOW_FIRST_FRAME_MS) {
     problems.push(`The first frame took ${Math.round(video.firstFrameMs)} ms, more than a second. ${seeDocs('the-first-frame-takes-more-than-a-second')}`);
   }
-  // The pattern is raw video, which no hardware decoder takes: only a
-  // compressed source tells whether decoding is done in hardware.
-  const compressed = video.codec !== null && video.codec !== 'rawvideo';
+  // The pattern is uncompressed (raw frames, or libavfilter's frames
+  // passed as they are), which no hardware decoder takes: only a compressed
+  // source tells whether decoding is done in hardware.
+  const compressed = video.codec !== null && !UNCOMPRESSED.includes(video.codec);
   if (report.platform.os === 'win32' && compressed && video.firstFrameMs !== null && [null, '', 'no'].includes(video.hwdec.current)) {
     problems.push(`Video (${video.codec}) is decoded in software on Windows (hwdec asked ${video.hwdec.asked}, in use ${video.hwdec.current ?? 'none'}): large videos may stutter and the CPU works hard. ${seeDocs('software-decoding-on-windows')}`);
   }
@@ -179,4 +182,4 @@ function formatReport(report) {
   return `${lines.join('\n')}\n`;
 }
 
-module.exports = { buildReport, formatReport, problemsOf, audioMode, SLOW_FIRST_FRAME_MS, SLOW_READ_US };
+module.exports = { buildReport, formatReport, UNCOMPRESSED };

@@ -26,7 +26,7 @@ function problemSections(report) {
 
 const samePath = (a, b) => (process.platform === 'win32' ? a.toLowerCase() === b.toLowerCase() : a === b);
 
-// `known`: { libmpvPath, mpvVersion, ffmpegVersion?, gpuApi, gpuContext?,
+// `known`: { libmpvPath, mpvVersion, ffmpegVersion, gpuApi, gpuContext?,
 // hwdec: { asked, current? } }, what the test knows without asking the
 // report. Returns the sections its problems name.
 function checkReport(report, known) {
@@ -35,8 +35,7 @@ function checkReport(report, known) {
   assert.equal(report.host.node, process.versions.node);
   assert.ok(samePath(report.libmpv.path ?? '', known.libmpvPath), `libmpv.path ${report.libmpv.path}, the test knows ${known.libmpvPath}`);
   assert.match(report.libmpv.mpvVersion, new RegExp(`^mpv v?${known.mpvVersion.replace(/\./g, '\\.')}\\b`));
-  if (known.ffmpegVersion) assert.equal(report.libmpv.ffmpegVersion, known.ffmpegVersion);
-  else assert.match(report.libmpv.ffmpegVersion, /^\d+\.\d+/);
+  assert.ok(report.libmpv.ffmpegVersion.startsWith(known.ffmpegVersion), `ffmpegVersion ${report.libmpv.ffmpegVersion}, the test knows ${known.ffmpegVersion}`);
 
   const { video, audio, calls, check } = report;
   assert.equal(video.attached, true);

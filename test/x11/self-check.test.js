@@ -30,10 +30,13 @@ function known() {
   const linked = execFileSync('ldd', [addon.addonPath()], { encoding: 'utf8' });
   const libmpvPath = fs.realpathSync(/\blibmpv\.so\.2 => (\S+)/.exec(linked)[1]);
   const packageVersion = (name) => execFileSync('dpkg-query', ['-W', '-f=${Version}', name], { encoding: 'utf8' });
-  const owner = execFileSync('dpkg-query', ['-S', libmpvPath], { encoding: 'utf8' }).split(':')[0];
+  const owner = (file) => execFileSync('dpkg-query', ['-S', file], { encoding: 'utf8' }).split(':')[0];
+  const libavutil = fs.realpathSync(/\blibavutil\.so\.\d+ => (\S+)/.exec(execFileSync('ldd', [libmpvPath], { encoding: 'utf8' }))[1]);
   return {
     libmpvPath,
-    mpvVersion: upstreamVersion(packageVersion(owner)),
+    mpvVersion: upstreamVersion(packageVersion(owner(libmpvPath))),
+    // Debian's FFmpeg names its own build: "5.1.6-0+deb12u1".
+    ffmpegVersion: packageVersion(owner(libavutil)).replace(/^\d+:/, ''),
     gpuApi: 'auto',
     gpuContext: null,
     hwdec: { asked: 'auto-safe', current: 'no' },
