@@ -13,6 +13,7 @@ const path = require('node:path');
 const { createRequire } = require('node:module');
 const host = require('../../testkit/host-window');
 const { playsGreenClipIntoHostWindow } = require('../support/package-playback');
+const { problemSections } = require('../support/self-check-report');
 const { collect } = require('../../testkit/gc');
 const { symbolVersions } = require('../../scripts/prebuilds');
 const { nodeApiEntryPoints } = require('../../scripts/lib/node-api-entry-points');
@@ -44,7 +45,7 @@ function npm(args, cwd) {
 test('the tarball holds both prebuilds, the Windows libmpv loader, the loader, the install step, the sources, the licence, the changelog and the documentation, and no build output, tests, benchmarks, reproductions, examples or libmpv', () => {
   const files = tarballFiles();
   assert.deepEqual(files.filter((file) => file.startsWith('prebuilds/')), [LINUX_PREBUILD, WINDOWS_PREBUILD, WINDOWS_LIBMPV_LOADER].sort());
-  for (const file of ['package.json', 'lib/index.js', 'install/source-build.js', 'index.d.ts', 'CMakeLists.txt', 'native/module.cc', 'LICENSE', 'CHANGELOG.md', 'docs/api.md', 'docs/troubleshooting.md']) {
+  for (const file of ['package.json', 'lib/index.js', 'lib/self-check.js', 'install/source-build.js', 'index.d.ts', 'self-check.d.ts', 'CMakeLists.txt', 'native/module.cc', 'LICENSE', 'CHANGELOG.md', 'docs/api.md', 'docs/troubleshooting.md']) {
     assert.ok(files.includes(file), file);
   }
   // libmpv is the app's to ship: no libmpv-2.dll, libmpv.so.2 (or its
@@ -212,6 +213,43 @@ test('an ES module imports MpvPlayer by name and the package as its default, on 
       node: version, names: ['MpvPlayer', 'default'], same: true, loaded: [path.join(installed, LINUX_PREBUILD)], setOption: 0,
     }, `Node ${version}`);
   }
+});
+
+test('package.json names the entry points: the package, its package.json and the self-check, by require and import, on every Node.js major version; nothing else of it is required by name', (t) => {
+  const script = path.join(fixture.project, 'entry-points.mjs');
+  fs.copyFileSync(path.join(__dirname, 'cases', 'entry-points.mjs'), script);
+  t.after(() => fs.rmSync(script, { force: true }));
+  const { version } = JSON.parse(fs.readFileSync(path.join(installed, 'package.json'), 'utf8'));
+  for (const [nodeVersion, node] of Object.entries(fixture.nodes)) {
+    const child = spawnSync(node, [script], { cwd: fixture.project, encoding: 'utf8' });
+    assert.equal(child.status, 0, `Node ${nodeVersion}: ${child.stderr}`);
+    assert.deepEqual(JSON.parse(child.stdout), {
+      imported: ['default', 'formatReport', 'selfCheck'],
+      same: true,
+      version,
+      outcomes: {
+        'lumerack-mpv': 'ok',
+        'lumerack-mpv/package.json': 'ok',
+        'lumerack-mpv/self-check': 'ok',
+        'lumerack-mpv/lib/load.js': 'ERR_PACKAGE_PATH_NOT_EXPORTED',
+        'lumerack-mpv/lib/self-check.js': 'ERR_PACKAGE_PATH_NOT_EXPORTED',
+      },
+    }, `Node ${nodeVersion}`);
+  }
+});
+
+test("the installed package's self-check plays in a host window and reports its own version and libmpv", { skip: skipX11, timeout: 60_000 }, async () => {
+  const projectRequire = createRequire(path.join(fixture.project, 'package.json'));
+  const { selfCheck, formatReport } = projectRequire('lumerack-mpv/self-check');
+  const hostId = host.create(400, 240);
+  const report = await selfCheck(host.handle(hostId), { x: 20, y: 20, width: 320, height: 180 }, { seconds: 1, properties: { 'gpu-sw': 'yes' } });
+  assert.deepEqual(loadedAddons(), [path.join(installed, LINUX_PREBUILD)], 'the prebuild, as the package loads it');
+  assert.equal(report.lumerackMpv, JSON.parse(fs.readFileSync(path.join(installed, 'package.json'), 'utf8')).version);
+  assert.match(report.libmpv.path, /\/libmpv\.so\.2[.\d]*$/);
+  assert.equal(report.video.attached, true);
+  assert.ok(report.video.firstFrameMs > 0, JSON.stringify(report.video));
+  problemSections(report);
+  assert.ok(formatReport(report).includes(report.libmpv.path));
 });
 
 // node-gyp-build reads the C library once, when it loads (LIBC, else
