@@ -15,7 +15,7 @@ export interface SelfCheckRect {
 export interface SelfCheckOptions {
   /** How long the pattern plays once its first frame shows: 1 to 60 s, 3 by default. */
   seconds?: number;
-  /** mpv properties the app sets on its own players after `attach`, set on the check's player the same way. */
+  /** mpv properties the app sets on its own players after `attach`, set on the check's player the same way; all but force-window, which the check keeps at yes (a RangeError). */
   properties?: Record<string, string | number | boolean>;
   /** A file or URL of the app's own to play instead of the test pattern; never text from a renderer. */
   source?: string;

@@ -30,6 +30,11 @@ function checkRect(rect) {
 function checkProperties(properties) {
   if (properties === undefined) return {};
   if (!isPlainObject(properties)) throw new TypeError('selfCheck: options.properties must be an object of mpv property names and values');
+  // Its player keeps its video output to the end, so that no call lands
+  // while the output closes (a call that can wait for ever on Windows).
+  if (Object.hasOwn(properties, 'force-window')) {
+    throw new RangeError("selfCheck: options.properties cannot set force-window: the check keeps it at yes, so that none of its calls lands while the video output closes");
+  }
   for (const [name, value] of Object.entries(properties)) {
     if (!['string', 'number', 'boolean'].includes(typeof value)) {
       throw new TypeError(`selfCheck: options.properties['${name}'] must be a string, number or boolean`);

@@ -175,7 +175,7 @@ function formatReport(report) {
       `${audio.exclusiveAsked ? ' (exclusive asked)' : ''}; S/PDIF asked ${orNone(audio.spdif.asked)}, ${audio.spdif.taken ? 'taken' : 'not taken'}; codec ${orNone(audio.codec)}`,
     `calls: attach ${orNone(calls.attachMs)} ms; getProperty median ${orNone(calls.getPropertyUs)} µs over ${calls.reads}; ` +
       `longest ${orNone(calls.longestMs.open)} ms while opening, ${orNone(calls.longestMs.stop)} ms around stop`,
-    `released: ${check.released ? 'audio device given back after stop' : 'NOT given back within a second'}; the check took ${check.ms} ms`,
+    `released: ${check.released ? 'audio device given back after stop' : 'NOT given back within a second'}; the check took ${orNone(check.ms)} ms`,
     problems.length === 0 ? 'problems: none found' : 'problems:',
     ...problems.map((problem) => `- ${problem}`),
   ];

@@ -140,6 +140,7 @@ test('bad arguments throw at the call, before any player is made', { skip }, () 
     { args: [handle, RECT, { seconds: 0.5 }], error: RangeError, what: /seconds must be a number from 1 to 60/ },
     { args: [handle, RECT, { seconds: '3' }], error: RangeError, what: /seconds must be a number/ },
     { args: [handle, RECT, { properties: { ao: ['null'] } }], error: TypeError, what: /properties\['ao'\] must be a string/ },
+    { args: [handle, RECT, { properties: { 'force-window': 'no' } }], error: RangeError, what: /cannot set force-window/ },
     { args: [handle, RECT, { source: '' }], error: TypeError, what: /source must be a path or URL/ },
   ];
   for (const { args, error, what } of cases) {
