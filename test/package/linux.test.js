@@ -41,17 +41,21 @@ function npm(args, cwd) {
   return spawnSync('npm', args, { cwd, env, encoding: 'utf8' });
 }
 
-test('the tarball holds both prebuilds, the Windows libmpv loader, the loader, the install step, the sources, the licence, the changelog and the documentation, and no build output, tests, benchmarks, reproductions, examples or libmpv', () => {
+test('the tarball holds both prebuilds, the Windows libmpv loader, the loader, the install step, the sources, the licence, the changelog, the documentation and the Electron example, and no build output, tests, benchmarks, reproductions, contributor pages, cross-build files or libmpv', () => {
   const files = tarballFiles();
   assert.deepEqual(files.filter((file) => file.startsWith('prebuilds/')), [LINUX_PREBUILD, WINDOWS_PREBUILD, WINDOWS_LIBMPV_LOADER].sort());
-  for (const file of ['package.json', 'lib/index.js', 'install/source-build.js', 'index.d.ts', 'CMakeLists.txt', 'native/module.cc', 'LICENSE', 'CHANGELOG.md', 'docs/api.md', 'docs/troubleshooting.md']) {
+  for (const file of ['package.json', 'lib/index.js', 'install/source-build.js', 'index.d.ts', 'CMakeLists.txt', 'native/module.cc', 'LICENSE', 'CHANGELOG.md',
+    'docs/api.md', 'docs/troubleshooting.md', 'examples/electron/player.js', 'examples/electron/main.js']) {
     assert.ok(files.includes(file), file);
   }
   // libmpv is the app's to ship: no libmpv-2.dll, libmpv.so.2 (or its
   // import library) or any other shared library beside the two add-ons. A
   // source or page about libmpv (libmpv_preload_win32.cc, windows-libmpv.md)
-  // is no libmpv.
-  const unwanted = files.filter((file) => /^(build|test|bench|repro|examples|demo|node_modules)\//.test(file) ||
+  // is no libmpv. The pages for contributors and the CMake files of the
+  // Windows cross-build stay in the repository.
+  const unwanted = files.filter((file) => /^(build|test|bench|repro|demo|cmake|node_modules)\//.test(file) ||
+    (file.startsWith('examples/') && !file.startsWith('examples/electron/')) ||
+    ['CONTRIBUTING.md', 'docs/testing.md', 'docs/ARCHITECTURE.md'].includes(file) ||
     /^libmpv[-.]/i.test(path.basename(file)) || /\.(dll|so|dylib)(\.[0-9.]+)?$/i.test(file) || path.basename(file) === 'binding.gyp');
   assert.deepEqual(unwanted, []);
 });

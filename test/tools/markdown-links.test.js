@@ -1,13 +1,17 @@
 'use strict';
 // The installed package links only to what it holds: every relative link of
 // the Markdown it ships leads to a file of the package, and every #anchor to
-// a heading of that page. Here, how the check reads links and headings.
+// a heading of that page. Here, how the check reads links and headings, and
+// the pages npm pack would ship from this checkout;
+// test/package/markdown-links.test.js runs it over the packed tarballs.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { anchorsOf, deadLinks } = require('../support/markdown-links');
+const { root } = require('../../testkit/paths');
 
 const PAGES = {
   'README.md': [
@@ -75,4 +79,19 @@ test('every link to a file the package does not hold, to a missing heading, or o
     'README.md:17: docs/missing.md: docs/missing.md is not in the package',
     'docs/a.md:6: ../CONTRIBUTING.md: CONTRIBUTING.md is not in the package',
   ]);
+});
+
+// The files npm pack takes from this checkout (its prepack step, the
+// prebuilds, adds none of the pages).
+function packedFiles() {
+  const env = Object.fromEntries(Object.entries(process.env).filter(([name]) => !/^npm_/i.test(name)));
+  const result = spawnSync('npm', ['pack', '--dry-run', '--json', '--ignore-scripts'], { cwd: root, env, encoding: 'utf8' });
+  assert.equal(result.status, 0, result.stderr);
+  return JSON.parse(result.stdout)[0].files.map(({ path: file }) => file);
+}
+
+test('the pages npm pack would ship from this checkout link only to what it ships', () => {
+  const files = packedFiles();
+  assert.ok(files.includes('README.md') && files.includes('docs/api.md'), `packed: ${files}`);
+  assert.deepEqual(deadLinks(root, files), []);
 });
