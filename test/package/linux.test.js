@@ -155,6 +155,13 @@ test('the companion tarball holds the DLL, versions.txt, a notice for every Debi
   assert.deepEqual(unexpected, []);
 });
 
+// Yarn's Plug'n'Play keeps a package zipped unless it asks to be unpacked,
+// and Windows loads no DLL out of a zip.
+test('the companion\'s packed package.json asks to be unpacked on disk (preferUnplugged)', { skip: skipCompanion }, () => {
+  const packed = JSON.parse(execFileSync('tar', ['-xzOf', fixture.companionTarball, 'package/package.json'], { encoding: 'utf8' }));
+  assert.equal(packed.preferUnplugged, true);
+});
+
 test('installed here, the same tarballs take no companion; installed for Windows (--os=win32 --cpu=x64), it brings the DLL that was built', { skip: skipCompanion }, () => {
   const companionIn = (project) => path.join(project, 'node_modules', '@lumerack-mpv', 'libmpv-win32-x64');
   const main = JSON.parse(fs.readFileSync(path.join(installed, 'package.json'), 'utf8'));
