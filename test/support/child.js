@@ -7,12 +7,16 @@
 // prints its exit line (exit-status.js): `status` is the one childStatus
 // believes.
 const { spawnSync } = require('node:child_process');
+const path = require('node:path');
 const { tools } = require('../../testkit/paths');
 const { EXIT_LINE_ARGS, childStatus } = require('./exit-status');
 
 const supportEnv = Object.freeze({ SUPPORT: tools.support, TESTKIT: tools.testkit });
 
 const isScriptFile = (script) => !script.includes('\n') && script.endsWith('.js');
+
+// A child script of the test in `dir`, by name: a file of its cases/ folder.
+const caseFile = (dir, name) => path.join(dir, 'cases', `${name}.js`);
 
 // The node arguments that run `script`, a file or source text.
 const scriptArgs = (script) => (isScriptFile(script) ? [script] : ['-e', script]);
@@ -63,4 +67,4 @@ function terminateWorkerOnMessage(workerSource) {
   `);
 }
 
-module.exports = { runChild, runScript, lastJsonLine, terminateWorkerOnMessage, supportEnv };
+module.exports = { runChild, runScript, caseFile, lastJsonLine, terminateWorkerOnMessage, supportEnv };
