@@ -191,29 +191,19 @@ test('the installed package loads its Linux prebuild and plays a clip into a hos
   await playsGreenClipIntoHostWindow(t, MpvPlayer);
 });
 
-// An ES module of the app's own that imports the package both ways, and
-// requires it, in a node of each major version.
-const IMPORTS = `
-  import { createRequire } from 'node:module';
-  import mpv from 'lumerack-mpv';
-  import { MpvPlayer } from 'lumerack-mpv';
-  const require = createRequire(import.meta.url);
-  const player = new MpvPlayer({ onEvent() {} });
-  console.log(JSON.stringify({
-    node: process.versions.node,
-    names: Object.keys(await import('lumerack-mpv')).sort(),
-    same: mpv.MpvPlayer === MpvPlayer && require('lumerack-mpv').MpvPlayer === MpvPlayer,
-    loaded: Object.keys(require.cache).filter((file) => file.endsWith('.node')),
-    // Before attach, libmpv takes options.
-    setOption: player.setProperty('pause', 'yes'),
-  }));
-  process.exit(0);
-`;
+// A script of the app's own (cases/), copied into `project` as the app's
+// code would be there, and removed after the test: its path.
+function appScript(t, project, name) {
+  const script = path.join(project, name);
+  fs.copyFileSync(path.join(__dirname, 'cases', name), script);
+  t.after(() => fs.rmSync(script, { force: true }));
+  return script;
+}
 
 test('an ES module imports MpvPlayer by name and the package as its default, on every Node.js major version it supports', (t) => {
-  const script = path.join(fixture.project, 'imports.mjs');
-  fs.writeFileSync(script, IMPORTS);
-  t.after(() => fs.rmSync(script, { force: true }));
+  // An ES module of the app's own that imports the package both ways, and
+  // requires it, in a node of each major version.
+  const script = appScript(t, fixture.project, 'imports.mjs');
   const versions = Object.keys(fixture.nodes);
   assert.deepEqual([...new Set(versions.map((version) => version.split('.')[0]))].sort(), ['18', '20', '22']);
   for (const [version, node] of Object.entries(fixture.nodes)) {
@@ -227,17 +217,9 @@ test('an ES module imports MpvPlayer by name and the package as its default, on 
 
 // node-gyp-build reads the C library once, when it loads (LIBC, else
 // /etc/alpine-release): LIBC=musl is how it would see Alpine.
-test('where node-gyp-build sees musl, the installed package passes over its glibc prebuild: the install step would build, and the error names the C library', () => {
-  const child = spawnSync(process.execPath, ['-e', `
-    const { sourceBuildReason } = require(${JSON.stringify(path.join(installed, 'install', 'source-build.js'))});
-    let error;
-    try {
-      require('lumerack-mpv');
-    } catch (caught) {
-      error = caught.message;
-    }
-    console.log(JSON.stringify({ reason: sourceBuildReason(${JSON.stringify(installed)}, {}), error }));`],
-  { cwd: fixture.project, env: { ...process.env, LIBC: 'musl' }, encoding: 'utf8' });
+test('where node-gyp-build sees musl, the installed package passes over its glibc prebuild: the install step would build, and the error names the C library', (t) => {
+  const child = spawnSync(process.execPath, [appScript(t, fixture.project, 'musl-require.js')],
+    { cwd: fixture.project, env: { ...process.env, LIBC: 'musl', INSTALLED: installed }, encoding: 'utf8' });
   assert.equal(child.status, 0, child.stderr);
   const { reason, error } = JSON.parse(child.stdout);
   assert.equal(reason, 'no prebuilt add-on for linux-x64 with musl');
@@ -259,13 +241,7 @@ test('npm install --build-from-source builds build/Release, which the package th
   // The build tools it fetched are gone again: an app would package them.
   assert.equal(fs.existsSync(path.join(project, 'node_modules', 'lumerack-mpv', 'build', 'source-build-tools')), false);
 
-  const child = spawnSync(process.execPath, ['-e', `
-    const { MpvPlayer } = require('lumerack-mpv');
-    const player = new MpvPlayer({ onEvent() {} });
-    const loaded = Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node'));
-    // Before attach, libmpv takes options (and has no properties to read).
-    console.log(JSON.stringify({ loaded, setOption: player.setProperty('pause', 'yes') }));
-    process.exit(0);`], { cwd: project, encoding: 'utf8' });
+  const child = spawnSync(process.execPath, [appScript(t, project, 'built-player.js')], { cwd: project, encoding: 'utf8' });
   assert.equal(child.status, 0, child.stderr);
   assert.deepEqual(JSON.parse(child.stdout), { loaded: [built], setOption: 0 });
 });
