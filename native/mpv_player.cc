@@ -67,9 +67,13 @@ constexpr int32_t kMaxVideoSize = 16384;
 // AwaitLostWindowShutdown).
 constexpr std::chrono::milliseconds kLostWindowShutdownWait{1000};
 
-// What command and setProperty answer a player that has no mpv handle, or
-// setProperty a call with too few arguments.
-constexpr int kNoHandleStatus = -1;
+// What command and setProperty answer when they call no libmpv function: a
+// player that has no mpv handle, or setProperty with too few arguments. It
+// is the add-on's own answer, -1 as it always was, and no error of
+// libmpv's, although MPV_ERROR_EVENT_QUEUE_FULL has the same value (which
+// mpv_command_async gives of itself once its 1000 places for events and
+// pending replies are full, as a thousand commands in one turn fill them).
+constexpr int kLibmpvNotCalledStatus = -1;
 
 // JavaScript's ToString, then UTF-8. False, with the conversion's exception
 // pending, when the value cannot be converted (a Symbol, a throwing
@@ -167,7 +171,7 @@ MpvPlayer::MpvPlayer(const Napi::CallbackInfo& info)
       options.IsEmpty() ? Napi::Value() : options.Get("onEvent");
 
   if (!onEvent.IsEmpty() && onEvent.IsFunction()) {
-    KeepOnEvent(env, info.This().As<Napi::Object>(), onEvent);
+    DefineOnEventProperty(env, info.This().As<Napi::Object>(), onEvent);
     link_ = new PlayerLink{this};
     tsfn_ = EventFunction::New(env, "MpvEvents", 0, 1,
                                static_cast<void*>(nullptr),
@@ -302,7 +306,7 @@ void MpvPlayer::DrainMpvEvents(Napi::Env env, Napi::Object self) {
     tookEvent = true;
   }
   if (!tookEvent) return;
-  Napi::Value onEvent = KeptOnEvent(env, self);
+  Napi::Value onEvent = GetOnEventProperty(env, self);
   if (onEvent.IsEmpty() || !onEvent.IsFunction()) return;
   onEvent.As<Napi::Function>().Call({});
 }
@@ -316,9 +320,9 @@ void MpvPlayer::DrainMpvEvents(Napi::Env env, Napi::Object self) {
 // the collector takes as a whole. The property is read-only, hidden from
 // enumeration and cannot be redefined: the function given at construction
 // stays the one called.
-void MpvPlayer::KeepOnEvent(Napi::Env env, Napi::Object self,
-                            Napi::Value onEvent) {
-  Napi::Value key = OnEventKey(env);
+void MpvPlayer::DefineOnEventProperty(Napi::Env env, Napi::Object self,
+                                      Napi::Value onEvent) {
+  Napi::Value key = OnEventPropertyKey(env);
   if (key.IsEmpty()) return;
   self.DefineProperty(
       Napi::PropertyDescriptor::Value(key, onEvent, napi_default));
@@ -333,13 +337,14 @@ void MpvPlayer::RefuseOnEvent(Napi::Env env, Napi::Value onEvent) {
   if (refused != nullptr) refused.Release();
 }
 
-Napi::Value MpvPlayer::KeptOnEvent(Napi::Env env, Napi::Object self) {
-  Napi::Value key = OnEventKey(env);
+Napi::Value MpvPlayer::GetOnEventProperty(Napi::Env env,
+                                          Napi::Object self) {
+  Napi::Value key = OnEventPropertyKey(env);
   if (key.IsEmpty()) return key;
   return self.Get(key);
 }
 
-Napi::Value MpvPlayer::OnEventKey(Napi::Env env) {
+Napi::Value MpvPlayer::OnEventPropertyKey(Napi::Env env) {
   auto* data = env.GetInstanceData<EnvironmentData>();
   if (data == nullptr || data->keys.IsEmpty()) return Napi::Value();
   return data->keys.Value().Get("onEvent");
@@ -428,7 +433,7 @@ Napi::Value MpvPlayer::Resize(const Napi::CallbackInfo& info) {
 
 Napi::Value MpvPlayer::Command(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
-  if (mpv_ == nullptr) return Napi::Number::New(env, kNoHandleStatus);
+  if (mpv_ == nullptr) return Napi::Number::New(env, kLibmpvNotCalledStatus);
 
   std::vector<std::string> words(info.Length());
   bool refused = false;
@@ -440,7 +445,7 @@ Napi::Value MpvPlayer::Command(const Napi::CallbackInfo& info) {
   // Asked again after the conversions, here and in the other two: a
   // toString that calls process.exit() runs the 'exit' listener that ends
   // the handle.
-  if (mpv_ == nullptr) return Napi::Number::New(env, kNoHandleStatus);
+  if (mpv_ == nullptr) return Napi::Number::New(env, kLibmpvNotCalledStatus);
 
   std::vector<const char*> argv;
   argv.reserve(words.size() + 1);
@@ -453,7 +458,7 @@ Napi::Value MpvPlayer::Command(const Napi::CallbackInfo& info) {
 Napi::Value MpvPlayer::SetProperty(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
   if (mpv_ == nullptr || info.Length() < 2) {
-    return Napi::Number::New(env, kNoHandleStatus);
+    return Napi::Number::New(env, kLibmpvNotCalledStatus);
   }
   // The value is converted before the name.
   std::string value;
@@ -464,7 +469,7 @@ Napi::Value MpvPlayer::SetProperty(const Napi::CallbackInfo& info) {
   if (HasNul(name) || HasNul(value)) {
     return Napi::Number::New(env, MPV_ERROR_INVALID_PARAMETER);
   }
-  if (mpv_ == nullptr) return Napi::Number::New(env, kNoHandleStatus);
+  if (mpv_ == nullptr) return Napi::Number::New(env, kLibmpvNotCalledStatus);
   int status = mpv_set_property_string(mpv_, name.c_str(), value.c_str());
   return Napi::Number::New(env, status);
 }

@@ -30,8 +30,8 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
     // Keeps the class constructor alive as long as the environment.
     Napi::FunctionReference constructor;
     // An object holding the Symbol under which each player's JavaScript
-    // object keeps its onEvent (see KeepOnEvent); held through an object
-    // because not every Node-API host takes a reference to a Symbol.
+    // object keeps its onEvent (see DefineOnEventProperty); held through an
+    // object because not every Node-API host takes a reference to a Symbol.
     Napi::ObjectReference keys;
     LivePlayers livePlayers;
   };
@@ -59,7 +59,8 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
   static void OnMpvWakeup(void* context);
   // A notification's body, on the JavaScript thread; with no environment
   // when the function is torn down with the notification still queued. The
-  // function has no JavaScript function of its own (see KeepOnEvent).
+  // function has no JavaScript function of its own (see
+  // DefineOnEventProperty).
   static void DeliverNotification(Napi::Env env, Napi::Function none,
                                   void* context, PlayerLink* link);
   // A notification carries the link itself, so posting one allocates
@@ -71,11 +72,15 @@ class MpvPlayer : public Napi::ObjectWrap<MpvPlayer> {
 
   // onEvent lives on the player's own JavaScript object, under the add-on's
   // Symbol, rather than behind a strong native reference.
-  static void KeepOnEvent(Napi::Env env, Napi::Object self,
-                          Napi::Value onEvent);
-  static Napi::Value KeptOnEvent(Napi::Env env, Napi::Object self);
+  // Defines that property on `self`, once, at construction.
+  static void DefineOnEventProperty(Napi::Env env, Napi::Object self,
+                                    Napi::Value onEvent);
+  // The function the property holds; empty when there is no key.
+  static Napi::Value GetOnEventProperty(Napi::Env env, Napi::Object self);
   static void RefuseOnEvent(Napi::Env env, Napi::Value onEvent);
-  static Napi::Value OnEventKey(Napi::Env env);
+  // The Symbol the property is defined under; empty when the environment
+  // has none.
+  static Napi::Value OnEventPropertyKey(Napi::Env env);
   // The thread-safe function's finaliser.
   static void OnEventFunctionClosed(Napi::Env env, PlayerLink* link,
                                     void* context);

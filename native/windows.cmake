@@ -1,6 +1,12 @@
 # Windows: the window layer is user32 itself; Node-API is bound late through
 # a delay-import library of node.exe (delay_load_hook_win32.cc installs the
 # hook), libmpv through libmpv-2.dll's import library.
+# The installed package does not ship cmake/: the Windows add-on comes
+# prebuilt, cross-compiled in a clone of the repository.
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/cmake/windows-addon.cmake)
+  message(FATAL_ERROR "The Windows add-on is cross-compiled on Linux with mingw-w64, for x64 only: "
+    "in a clone of the repository, bash scripts/install-win-deps.sh, then npm run build:win.")
+endif()
 include(${PROJECT_SOURCE_DIR}/cmake/windows-addon.cmake)
 lumerack_windows_node_addon(lumerack_mpv HOOK_SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/delay_load_hook_win32.cc")
 lumerack_windows_libmpv(lumerack_mpv)

@@ -15,13 +15,14 @@
 //    of the registry, and a second project installs the same tarballs for
 //    Windows from here (npm install --os=win32 --cpu=x64, with an npm that
 //    takes those flags: Debian's npm 9.2 ignores them).
-// 3. Runs test/package/linux.test.js under Xvfb and test/package/win32*.test.js
-//    in a Windows node.exe under Wine 10 against that project, and (as root)
-//    test/package/trixie.test.js in a Debian 13 root of its own, which
-//    installs the tarball again there with trixie's Node.js. They read what
-//    the install did from the fixture file this script writes, with the
-//    Linux node binaries of other major versions to import it with
-//    (scripts/lib/node-downloads.js) and a clip made here for the Windows side.
+// 3. Runs test/package/linux.test.js and markdown-links.test.js under Xvfb
+//    and test/package/win32*.test.js in a Windows node.exe under Wine 10
+//    against that project, and (as root) test/package/trixie.test.js in a
+//    Debian 13 root of its own, which installs the tarball again there
+//    with trixie's Node.js. They read what the install did from the fixture
+//    file this script writes, with the Linux node binaries of other major
+//    versions to import it with (scripts/lib/node-downloads.js) and a clip
+//    made here for the Windows side.
 //
 // The scratch project lives in a temporary folder, away from this
 // checkout's node_modules, so that nothing resolves from here by accident;
@@ -171,7 +172,7 @@ function runLinuxTests(fixtureFile, display) {
     LUMERACK_TEST_BUILD: linux.outputDir,
     LUMERACK_PACKAGE_FIXTURE: fixtureFile,
   });
-  return spawnSync(process.execPath, ['--expose-gc', '--test', 'test/package/linux.test.js'], { cwd: root, stdio: 'inherit', env }).status ?? 1;
+  return spawnSync(process.execPath, ['--expose-gc', '--test', 'test/package/linux.test.js', 'test/package/markdown-links.test.js'], { cwd: root, stdio: 'inherit', env }).status ?? 1;
 }
 
 // A clip for the Windows side, which has no ffmpeg: h264 in mp4, a moving

@@ -9,7 +9,7 @@ const { setImmediate: nextTurn, setTimeout: sleep } = require('node:timers/promi
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
 const { collect, collectUntil } = require('../../testkit/gc');
-const { runChild } = require('../support/child');
+const { runChild, caseFile } = require('../support/child');
 
 const { MpvPlayer } = addon.load();
 const { EVENT, ERROR } = double;
@@ -265,24 +265,13 @@ test('players destroyed while wake-ups stream in from eight threads', async () =
   await settle();
 });
 
-const STORMING_PLAYERS = `
-  const double = require(process.env.TESTKIT + '/double');
-  const { stormingPlayers } = require(process.env.SUPPORT + '/storming');
-`;
-
 test('the host ends normally while wake-ups are in flight', () => {
   const cases = {
-    'process.exit': `${STORMING_PLAYERS}
-      globalThis.players = stormingPlayers(4);
-      setTimeout(() => process.exit(5), 20);`,
-    'a terminated worker': `${STORMING_PLAYERS}
-      const { Worker } = require('node:worker_threads');
-      const worker = new Worker(${JSON.stringify(STORMING_PLAYERS)} +
-        'globalThis.players = stormingPlayers(4); require("node:worker_threads").parentPort.postMessage(1);', { eval: true });
-      worker.once('message', () => setTimeout(() => worker.terminate().then(() => { process.exitCode = 5; }), 20));`,
+    'process.exit': 'events-end-exit',
+    'a terminated worker': 'events-end-worker-terminated',
   };
-  for (const [label, source] of Object.entries(cases)) {
-    const result = runChild(source);
+  for (const [label, name] of Object.entries(cases)) {
+    const result = runChild(caseFile(__dirname, name));
     assert.deepEqual([result.status, result.signal], [5, null], `${label}: ${result.stderr}`);
   }
 });

@@ -7,32 +7,18 @@
 // with real libmpv players playing.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runChild } = require('../support/child');
+const { runChild, caseFile } = require('../support/child');
 
 // Against the double: players with wake-ups streaming in from four threads
-// each. An 'exit' listener added after the players reports how many of
-// their libmpv handles are still alive by then.
-const STORMING = `
-  const double = require(process.env.TESTKIT + '/double');
-  const { stormingPlayers } = require(process.env.SUPPORT + '/storming');
-`;
-
+// each (cases/process-exit-storming.js). An 'exit' listener added after the
+// players reports how many of their libmpv handles are still alive by then.
 test('at process exit every live player is ended, wake-ups in flight or not', () => {
   const cases = {
-    'process.exit()': { status: 3, end: 'process.exit(3)' },
-    'an uncaught exception': { status: 1, end: 'throw new Error("unhandled")' },
+    'process.exit()': { status: 3, end: { exit: 3 } },
+    'an uncaught exception': { status: 1, end: { throw: 'unhandled' } },
   };
   for (const [label, { status, end }] of Object.entries(cases)) {
-    const result = runChild(`${STORMING}
-      // Listeners an app adds before its first player still find it working.
-      process.on('exit', () => console.log('first listener:', globalThis.players[0].getProperty('volume')));
-      globalThis.players = stormingPlayers(8);
-      players[0].setProperty('volume', '42');
-      process.on('exit', () => {
-        console.log('later listener:', double.liveHandles(), players[0].getProperty('volume'), players[0].command('stop'));
-      });
-      setTimeout(() => { ${end}; }, 20);
-    `);
+    const result = runChild(caseFile(__dirname, 'process-exit-storming'), { env: { END: JSON.stringify(end) } });
     assert.equal(result.status, status, `${label}: ${result.stderr}`);
     assert.deepEqual(result.stdout.split('\n'), ['first listener: 42', 'later listener: 0 null -1'], label);
   }

@@ -42,17 +42,21 @@ function npm(args, cwd) {
   return spawnSync('npm', args, { cwd, env, encoding: 'utf8' });
 }
 
-test('the tarball holds both prebuilds, the Windows libmpv loader, the loader, the install step, the sources, the licence, the changelog and the documentation, and no build output, tests, benchmarks, reproductions, examples or libmpv', () => {
+test('the tarball holds both prebuilds, the Windows libmpv loader, the loader, the install step, the sources, the licence, the changelog, the documentation and the Electron example, and no build output, tests, benchmarks, reproductions, contributor pages, cross-build files or libmpv', () => {
   const files = tarballFiles();
   assert.deepEqual(files.filter((file) => file.startsWith('prebuilds/')), [LINUX_PREBUILD, WINDOWS_PREBUILD, WINDOWS_LIBMPV_LOADER].sort());
-  for (const file of ['package.json', 'lib/index.js', 'lib/self-check.js', 'install/source-build.js', 'index.d.ts', 'self-check.d.ts', 'CMakeLists.txt', 'native/module.cc', 'LICENSE', 'CHANGELOG.md', 'docs/api.md', 'docs/troubleshooting.md']) {
+  for (const file of ['package.json', 'lib/index.js', 'lib/self-check.js', 'install/source-build.js', 'index.d.ts', 'self-check.d.ts', 'CMakeLists.txt', 'native/module.cc', 'LICENSE', 'CHANGELOG.md',
+    'docs/api.md', 'docs/troubleshooting.md', 'examples/electron/player.js', 'examples/electron/main.js']) {
     assert.ok(files.includes(file), file);
   }
   // libmpv is the app's to ship: no libmpv-2.dll, libmpv.so.2 (or its
   // import library) or any other shared library beside the two add-ons. A
   // source or page about libmpv (libmpv_preload_win32.cc, windows-libmpv.md)
-  // is no libmpv.
-  const unwanted = files.filter((file) => /^(build|test|bench|repro|examples|demo|node_modules)\//.test(file) ||
+  // is no libmpv. The pages for contributors and the CMake files of the
+  // Windows cross-build stay in the repository.
+  const unwanted = files.filter((file) => /^(build|test|bench|repro|demo|cmake|node_modules)\//.test(file) ||
+    (file.startsWith('examples/') && !file.startsWith('examples/electron/')) ||
+    ['CONTRIBUTING.md', 'docs/testing.md', 'docs/ARCHITECTURE.md'].includes(file) ||
     /^libmpv[-.]/i.test(path.basename(file)) || /\.(dll|so|dylib)(\.[0-9.]+)?$/i.test(file) || path.basename(file) === 'binding.gyp');
   assert.deepEqual(unwanted, []);
 });
@@ -152,6 +156,13 @@ test('the companion tarball holds the DLL, versions.txt, a notice for every Debi
   assert.deepEqual(unexpected, []);
 });
 
+// Yarn's Plug'n'Play keeps a package zipped unless it asks to be unpacked,
+// and Windows loads no DLL out of a zip.
+test('the companion\'s packed package.json asks to be unpacked on disk (preferUnplugged)', { skip: skipCompanion }, () => {
+  const packed = JSON.parse(execFileSync('tar', ['-xzOf', fixture.companionTarball, 'package/package.json'], { encoding: 'utf8' }));
+  assert.equal(packed.preferUnplugged, true);
+});
+
 test('installed here, the same tarballs take no companion; installed for Windows (--os=win32 --cpu=x64), it brings the DLL that was built', { skip: skipCompanion }, () => {
   const companionIn = (project) => path.join(project, 'node_modules', '@lumerack-mpv', 'libmpv-win32-x64');
   const main = JSON.parse(fs.readFileSync(path.join(installed, 'package.json'), 'utf8'));
@@ -181,29 +192,19 @@ test('the installed package loads its Linux prebuild and plays a clip into a hos
   await playsGreenClipIntoHostWindow(t, MpvPlayer);
 });
 
-// An ES module of the app's own that imports the package both ways, and
-// requires it, in a node of each major version.
-const IMPORTS = `
-  import { createRequire } from 'node:module';
-  import mpv from 'lumerack-mpv';
-  import { MpvPlayer } from 'lumerack-mpv';
-  const require = createRequire(import.meta.url);
-  const player = new MpvPlayer({ onEvent() {} });
-  console.log(JSON.stringify({
-    node: process.versions.node,
-    names: Object.keys(await import('lumerack-mpv')).sort(),
-    same: mpv.MpvPlayer === MpvPlayer && require('lumerack-mpv').MpvPlayer === MpvPlayer,
-    loaded: Object.keys(require.cache).filter((file) => file.endsWith('.node')),
-    // Before attach, libmpv takes options.
-    setOption: player.setProperty('pause', 'yes'),
-  }));
-  process.exit(0);
-`;
+// A script of the app's own (cases/), copied into `project` as the app's
+// code would be there, and removed after the test: its path.
+function appScript(t, project, name) {
+  const script = path.join(project, name);
+  fs.copyFileSync(path.join(__dirname, 'cases', name), script);
+  t.after(() => fs.rmSync(script, { force: true }));
+  return script;
+}
 
 test('an ES module imports MpvPlayer by name and the package as its default, on every Node.js major version it supports', (t) => {
-  const script = path.join(fixture.project, 'imports.mjs');
-  fs.writeFileSync(script, IMPORTS);
-  t.after(() => fs.rmSync(script, { force: true }));
+  // An ES module of the app's own that imports the package both ways, and
+  // requires it, in a node of each major version.
+  const script = appScript(t, fixture.project, 'imports.mjs');
   const versions = Object.keys(fixture.nodes);
   assert.deepEqual([...new Set(versions.map((version) => version.split('.')[0]))].sort(), ['18', '20', '22']);
   for (const [version, node] of Object.entries(fixture.nodes)) {
@@ -254,17 +255,9 @@ test("the installed package's self-check plays in a host window and reports its 
 
 // node-gyp-build reads the C library once, when it loads (LIBC, else
 // /etc/alpine-release): LIBC=musl is how it would see Alpine.
-test('where node-gyp-build sees musl, the installed package passes over its glibc prebuild: the install step would build, and the error names the C library', () => {
-  const child = spawnSync(process.execPath, ['-e', `
-    const { sourceBuildReason } = require(${JSON.stringify(path.join(installed, 'install', 'source-build.js'))});
-    let error;
-    try {
-      require('lumerack-mpv');
-    } catch (caught) {
-      error = caught.message;
-    }
-    console.log(JSON.stringify({ reason: sourceBuildReason(${JSON.stringify(installed)}, {}), error }));`],
-  { cwd: fixture.project, env: { ...process.env, LIBC: 'musl' }, encoding: 'utf8' });
+test('where node-gyp-build sees musl, the installed package passes over its glibc prebuild: the install step would build, and the error names the C library', (t) => {
+  const child = spawnSync(process.execPath, [appScript(t, fixture.project, 'musl-require.js')],
+    { cwd: fixture.project, env: { ...process.env, LIBC: 'musl', INSTALLED: installed }, encoding: 'utf8' });
   assert.equal(child.status, 0, child.stderr);
   const { reason, error } = JSON.parse(child.stdout);
   assert.equal(reason, 'no prebuilt add-on for linux-x64 with musl');
@@ -286,13 +279,7 @@ test('npm install --build-from-source builds build/Release, which the package th
   // The build tools it fetched are gone again: an app would package them.
   assert.equal(fs.existsSync(path.join(project, 'node_modules', 'lumerack-mpv', 'build', 'source-build-tools')), false);
 
-  const child = spawnSync(process.execPath, ['-e', `
-    const { MpvPlayer } = require('lumerack-mpv');
-    const player = new MpvPlayer({ onEvent() {} });
-    const loaded = Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node'));
-    // Before attach, libmpv takes options (and has no properties to read).
-    console.log(JSON.stringify({ loaded, setOption: player.setProperty('pause', 'yes') }));
-    process.exit(0);`], { cwd: project, encoding: 'utf8' });
+  const child = spawnSync(process.execPath, [appScript(t, project, 'built-player.js')], { cwd: project, encoding: 'utf8' });
   assert.equal(child.status, 0, child.stderr);
   assert.deepEqual(JSON.parse(child.stdout), { loaded: [built], setOption: 0 });
 });

@@ -15,7 +15,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { settings } = require('../../testkit/paths');
 const { testBinaries } = require('../../testkit/helper');
-const { supportEnv, runScript } = require('../support/child');
+const { supportEnv, runScript, caseFile } = require('../support/child');
 const { plantedDll, MARKER } = require('../support/planting');
 
 const fixture = settings.packageFixture();
@@ -34,65 +34,10 @@ const SCREENSHOT = path.join(fixture.windows.scratch, 'companion-screenshot.png'
 // reports which libmpv-2.dll loaded and what played, times the require and
 // the first attach (the host window is made before), and saves what the
 // screen shows over the host window.
-const PLAY = `
-  const ms = (since) => Number(process.hrtime.bigint() - since) / 1e6;
-  const report = {};
-  (async () => {
-    try {
-      const modules = require(process.env.TESTKIT + '/modules_win32');
-      const host = require(process.env.TESTKIT + '/host-window');
-      const real = require(process.env.SUPPORT + '/libmpv-win32');
-      const { waitFor } = require(process.env.TESTKIT + '/playback');
-      const hostId = real.hostWindow(320, 240);
-      const rect = { x: 0, y: 0, width: 320, height: 240 };
-      const requiring = process.hrtime.bigint();
-      const { MpvPlayer } = require(process.env.PACKAGE);
-      report.requireMs = ms(requiring);
-      const player = new MpvPlayer({ onEvent() {} });
-      const attaching = process.hrtime.bigint();
-      report.attached = player.attach(host.handle(hostId), 0, 0, 320, 240);
-      report.attachMs = ms(attaching);
-      report.toAttachMs = ms(requiring);
-      report.libmpv = modules.moduleFileName('libmpv-2.dll');
-      player.setProperty('gpu-sw', 'yes');
-      player.setProperty('ao', 'null');
-      report.mpvVersion = player.getProperty('mpv-version');
-      report.loadfile = player.command('loadfile', process.env.CLIP);
-      const readTime = () => { host.sync(); const t = player.getProperty('time-pos'); return t === null ? undefined : Number(t); };
-      const first = await waitFor(readTime, { what: 'a first time-pos', deadlineMs: 60_000 });
-      const later = await waitFor(() => { const t = readTime(); return t !== undefined && t >= first + 1 && t; }, { what: 'time-pos to advance', deadlineMs: 30_000 });
-      // What the screen shows once a second of the clip has played.
-      const shown = await real.videoOver(hostId, rect, { deadlineMs: 30_000 });
-      require('node:fs').writeFileSync(process.env.SCREENSHOT, require(process.env.DEMO + '/png').encodePng(shown.image.width, shown.image.height, shown.image.data));
-      Object.assign(report, {
-        timePos: [first, later],
-        colours: shown.colours,
-        vo: player.getProperty('current-vo'),
-        gpuApi: player.getProperty('gpu-api'),
-        videoSize: [player.getProperty('width'), player.getProperty('height')],
-      });
-    } catch (error) {
-      report.error = error.stack;
-    }
-    console.log(JSON.stringify(report));
-    process.exit(0);
-  })();
-`;
+const PLAY = caseFile(__dirname, 'companion-play');
 
 // Which libmpv-2.dll a bare require loads, and that the player answers.
-const LOAD = `
-  const report = {};
-  try {
-    const { MpvPlayer } = require(process.env.PACKAGE);
-    const player = new MpvPlayer({ onEvent() {} });
-    report.answers = [player.setProperty('pause', 'yes'), player.getProperty('pause')];
-    report.libmpv = require(process.env.TESTKIT + '/modules_win32').moduleFileName('libmpv-2.dll');
-  } catch (error) {
-    report.error = error.stack;
-  }
-  console.log(JSON.stringify(report));
-  process.exit(0);
-`;
+const LOAD = caseFile(__dirname, 'companion-load');
 
 let folders = 0;
 function folder(name) {
@@ -135,7 +80,7 @@ test('with no libmpv-2.dll of the app\'s, the companion\'s plays the test patter
   const hostDir = hostFolder('host-alone', null);
   fs.rmSync(SCREENSHOT, { force: true });
   const report = run(hostDir, PLAY, {
-    env: { CLIP: fixture.windows.clip, SCREENSHOT, DEMO: path.join(__dirname, '..', '..', 'demo') },
+    env: { CLIP: fixture.windows.clip, SCREENSHOT },
     timeout: 150_000,
   });
   assert.ok(same(report.libmpv, path.join(companionDir, 'libmpv-2.dll')), `libmpv-2.dll loaded from ${report.libmpv}`);

@@ -21,7 +21,7 @@ const fixture = settings.packageFixture();
 const project = fixture.windows.project;
 const addonDir = path.join(project, 'node_modules', 'lumerack-mpv', 'prebuilds', 'win32-x64');
 const HOST = path.basename(process.execPath);
-const { supportEnv, runScript } = require('../support/child');
+const { supportEnv, runScript, caseFile } = require('../support/child');
 const { plantedDll, MARKER } = require('../support/planting');
 const HOST_COLOUR = 0xff00ff;
 
@@ -30,45 +30,7 @@ const HOST_COLOUR = 0xff00ff;
 // allowed to (gpu-sw), and there is no sound device (ao=null); the add-on's
 // own options stay as they are. It reports what it saw once time-pos has
 // moved on a second from its first reading, or once it gives up.
-const PLAY = `
-  const { MpvPlayer } = require(process.env.PACKAGE);
-  const { waitFor, attachedPlayer } = require(process.env.TESTKIT + '/playback');
-  const modules = require(process.env.TESTKIT + '/modules_win32');
-  const host = require(process.env.TESTKIT + '/host-window');
-  const clip = process.env.CLIP;
-  (async () => {
-    const report = {};
-    try {
-      const { player, attached } = attachedPlayer(MpvPlayer, { host: { width: 320, height: 240, colour: ${HOST_COLOUR} } });
-      report.attached = attached;
-      report.addon = Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node'));
-      report.libmpv = modules.moduleFileName('libmpv-2.dll');
-      report.loadfile = player.command('loadfile', clip);
-      const readTime = () => {
-        host.sync();  // the host's thread takes its messages, as an app's would
-        const value = player.getProperty('time-pos');
-        return value === null ? undefined : Number(value);
-      };
-      const started = Date.now();
-      const first = await waitFor(readTime, { what: 'a first time-pos', deadlineMs: 60_000 });
-      // A second of the clip played on from the first reading: frames
-      // keep coming, not just the first one.
-      const later = await waitFor(() => { const t = readTime(); return t !== undefined && t >= first + 1 && t; }, { what: 'time-pos to advance', deadlineMs: 30_000 });
-      Object.assign(report, {
-        timePos: [first, later],
-        wallSeconds: (Date.now() - started) / 1000,
-        path: player.getProperty('path'),
-        videoSize: [player.getProperty('width'), player.getProperty('height')],
-        vo: player.getProperty('current-vo'),
-        gpuApi: player.getProperty('gpu-api'),
-      });
-    } catch (error) {
-      report.error = error.stack;
-    }
-    console.log(JSON.stringify(report));
-    process.exit(0);
-  })();
-`;
+const PLAY = caseFile(__dirname, 'real-libmpv-play');
 
 function hostFolderWithRealLibmpv() {
   const dir = path.join(fixture.windows.scratch, 'wine', 'host-with-real-libmpv');
@@ -89,7 +51,7 @@ test('the installed prebuild plays a clip with a real libmpv-2.dll beside the ho
   fs.rmSync(plantedDir, { recursive: true, force: true });
   fs.mkdirSync(plantedDir, { recursive: true });
   fs.copyFileSync(plantedDll(), path.join(plantedDir, 'libmpv-2.dll'));
-  const env = { ...process.env, ...supportEnv, CLIP: clip, PACKAGE: path.join(project, 'node_modules', 'lumerack-mpv') };
+  const env = { ...process.env, ...supportEnv, CLIP: clip, HOST_COLOUR: String(HOST_COLOUR), PACKAGE: path.join(project, 'node_modules', 'lumerack-mpv') };
   delete env.LUMERACK_MPV_LIBMPV_DIR;
   const result = runScript(path.join(hostDir, HOST), PLAY, { cwd: plantedDir, env, timeoutMs: 150_000 });
   assert.equal(fs.existsSync(path.join(plantedDir, MARKER)), false, 'the planted libmpv-2.dll in the current folder was loaded');

@@ -24,35 +24,12 @@ const HOST = path.basename(process.execPath);
 // troubleshooting page.
 const readMore = (packageDir, anchor) => `See docs/troubleshooting.md#${anchor} in the lumerack-mpv package (${path.join(packageDir, 'docs', 'troubleshooting.md')}).`;
 const INSTALLED = path.join(project, 'node_modules', 'lumerack-mpv');
-const { supportEnv, runScript } = require('../support/child');
+const { supportEnv, runScript, caseFile } = require('../support/child');
 
 // Requires the package as the project's own code would, makes a player and
 // calls it, and reports what loaded from where and what the load did to the
 // environment.
-const REPORT = `
-  const copy = () => Object.fromEntries(Object.entries(process.env));
-  const before = copy();
-  let report;
-  try {
-    const { MpvPlayer } = require('lumerack-mpv');
-    const player = new MpvPlayer({ onEvent() {} });
-    const modules = require(process.env.TESTKIT + '/modules_win32');
-    report = {
-      answers: [player.setProperty('pause', 'yes'), player.getProperty('pause')],
-      addon: Object.keys(require.cache).filter((file) => file.endsWith('lumerack_mpv.node')),
-      libmpv: modules.moduleFileName('libmpv-2.dll'),
-    };
-  } catch (error) {
-    report = { error: error.message, cause: error.cause ? { code: error.cause.code, message: error.cause.message } : undefined };
-  }
-  const after = copy();
-  const pathName = Object.keys(after).find((name) => name.toUpperCase() === 'PATH');
-  report.changed = [...new Set([...Object.keys(before), ...Object.keys(after)])].filter((name) => before[name] !== after[name]);
-  report.pathBefore = before[pathName];
-  report.pathAfter = after[pathName];
-  console.log(JSON.stringify(report));
-  process.exit(0);
-`;
+const REPORT = caseFile(__dirname, 'require-report');
 
 let folders = 0;
 function folder(name) {

@@ -18,6 +18,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
+const path = require('node:path');
 const host = require('../../testkit/host-window');
 const { settings } = require('../../testkit/paths');
 
@@ -27,46 +28,11 @@ const RUN_TIMEOUT_MS = 120_000;
 
 const { supportEnv } = require('../support/child');
 
-const START_TOGETHER = `
-  const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-  const host = require(process.env.TESTKIT + '/host-window');
-  const { waitFor } = require(process.env.TESTKIT + '/playback');
-  const { collectUntil } = require(process.env.TESTKIT + '/gc');
-  const { mpvCoreThreads } = require(process.env.TESTKIT + '/proc');
-  const COUNT = 16;
-  const CLIP = 'av://lavfi:testsrc2=s=320x180:d=60';
-
-  function attachedPlayer(hostId, i) {
-    const player = new MpvPlayer({ onEvent() {} });
-    player.setProperty('gpu-sw', 'yes');
-    player.setProperty('ao', 'null');
-    player.attach(host.handle(hostId), (i % 4) * 320, Math.floor(i / 4) * 180, 320, 180);
-    return player;
-  }
-
-  async function main() {
-    const hostId = host.create(1280, 720);
-    let players = Array.from({ length: COUNT }, (_, i) => attachedPlayer(hostId, i));
-    // Every file loaded in one turn: the video outputs start together.
-    for (const player of players) player.command('loadfile', CLIP);
-    for (const player of players) {
-      await waitFor(() => Number(player.getProperty('time-pos')) > 0.2, { what: 'playback', deadlineMs: 90_000 });
-    }
-    console.log('all playing');
-    // Half dropped and collected while the other half plays: their video
-    // outputs close their input methods beside running ones.
-    players = players.slice(COUNT / 2);
-    const collected = await collectUntil(() => mpvCoreThreads() === COUNT / 2, 200);
-    console.log(collected ? 'half collected' : 'collection incomplete: ' + mpvCoreThreads());
-    globalThis.players = players;
-    setTimeout(() => process.exit(0), 300);
-  }
-  main().catch((error) => { console.error(error); process.exit(2); });
-`;
+const START_TOGETHER = path.join(__dirname, 'cases', 'start-together.js');
 
 function runOnce() {
   return new Promise((resolve) => {
-    const child = spawn(process.execPath, ['--expose-gc', '-e', START_TOGETHER], {
+    const child = spawn(process.execPath, ['--expose-gc', START_TOGETHER], {
       env: { ...process.env, ...supportEnv },
       stdio: ['ignore', 'pipe', 'pipe'],
     });

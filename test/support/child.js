@@ -7,12 +7,16 @@
 // prints its exit line (exit-status.js): `status` is the one childStatus
 // believes.
 const { spawnSync } = require('node:child_process');
+const path = require('node:path');
 const { tools } = require('../../testkit/paths');
 const { EXIT_LINE_ARGS, childStatus } = require('./exit-status');
 
 const supportEnv = Object.freeze({ SUPPORT: tools.support, TESTKIT: tools.testkit });
 
 const isScriptFile = (script) => !script.includes('\n') && script.endsWith('.js');
+
+// A child script of the test in `dir`, by name: a file of its cases/ folder.
+const caseFile = (dir, name) => path.join(dir, 'cases', `${name}.js`);
 
 // The node arguments that run `script`, a file or source text.
 const scriptArgs = (script) => (isScriptFile(script) ? [script] : ['-e', script]);
@@ -48,19 +52,12 @@ function lastJsonLine(stdout) {
   }
 }
 
-// Runs `workerSource` in a worker of a child process and terminates the
-// worker once it posts a message; the child then prints 'alive' and ends
-// with status 3, unless the termination ended it first.
-function terminateWorkerOnMessage(workerSource) {
-  return runChild(`
-    const { Worker } = require('node:worker_threads');
-    const worker = new Worker(${JSON.stringify(workerSource)}, { eval: true });
-    worker.once('message', async () => {
-      await worker.terminate();
-      console.log('alive');
-      process.exitCode = 3;
-    });
-  `);
+// Runs `worker`, a file (or a few lines of source), in a worker of a child
+// process (terminate-worker.js) and terminates the worker once it posts a
+// message; the child then prints 'alive' and ends with status 3, unless the
+// termination ended it first.
+function terminateWorkerOnMessage(worker) {
+  return runChild(path.join(__dirname, 'terminate-worker.js'), { env: { LUMERACK_TEST_WORKER: worker } });
 }
 
-module.exports = { runChild, runScript, lastJsonLine, terminateWorkerOnMessage, supportEnv };
+module.exports = { runChild, runScript, caseFile, lastJsonLine, terminateWorkerOnMessage, supportEnv };

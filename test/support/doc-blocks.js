@@ -18,15 +18,21 @@ const CLOSING_FENCE = /^\s*(`{3,})\s*$/;
 const MARKER = /^\s*<!--\s*not runnable here\b\s*:?(.*?)-->\s*$/;
 const JAVASCRIPT = new Set(['js', 'javascript']);
 
-// [{ line, code, runnable, reason }] for one page's text; `line` is the
-// opening fence's, counted from 1. `reason` is null for a runnable block,
-// and '' for a marker that gives none.
-function javascriptBlocks(markdown) {
+// A page split at its fences: { blocks, prose }. A block is
+// { line, language, body, above }: `line` is its opening fence's, counted
+// from 1, `body` its lines with the fence's indentation taken off, `above`
+// the line right above the fence. `prose` holds every line outside a
+// block, as { line, text }.
+function fencedBlocks(markdown) {
   const lines = markdown.split('\n');
   const blocks = [];
+  const prose = [];
   for (let i = 0; i < lines.length; i++) {
     const opening = FENCE.exec(lines[i]);
-    if (!opening) continue;
+    if (!opening) {
+      prose.push({ line: i + 1, text: lines[i] });
+      continue;
+    }
     const [, indent, fence, language] = opening;
     const closes = (line) => (CLOSING_FENCE.exec(line)?.[1].length ?? 0) >= fence.length;
     const start = i;
@@ -35,11 +41,19 @@ function javascriptBlocks(markdown) {
       body.push(lines[i].startsWith(indent) ? lines[i].slice(indent.length) : lines[i].trimStart());
     }
     if (i === lines.length) throw new Error(`line ${start + 1}: a code block that is never closed`);
-    if (!JAVASCRIPT.has(language.toLowerCase())) continue;
-    const marker = start > 0 ? MARKER.exec(lines[start - 1]) : null;
-    blocks.push({ line: start + 1, code: `${body.join('\n')}\n`, runnable: !marker, reason: marker ? marker[1].trim() : null });
+    blocks.push({ line: start + 1, language, body, above: start > 0 ? lines[start - 1] : '' });
   }
-  return blocks;
+  return { blocks, prose };
+}
+
+// [{ line, code, runnable, reason }] for one page's text; `line` is the
+// opening fence's, counted from 1. `reason` is null for a runnable block,
+// and '' for a marker that gives none.
+function javascriptBlocks(markdown) {
+  return fencedBlocks(markdown).blocks.filter(({ language }) => JAVASCRIPT.has(language.toLowerCase())).map(({ line, body, above }) => {
+    const marker = MARKER.exec(above);
+    return { line, code: `${body.join('\n')}\n`, runnable: !marker, reason: marker ? marker[1].trim() : null };
+  });
 }
 
 // The pages whose examples the tests run: the README and docs/*.md.
@@ -49,4 +63,4 @@ function documentationPages(root) {
   return ['README.md', ...pages];
 }
 
-module.exports = { javascriptBlocks, documentationPages };
+module.exports = { fencedBlocks, javascriptBlocks, documentationPages };

@@ -14,7 +14,7 @@ const path = require('node:path');
 const { settings } = require('../../testkit/paths');
 const host = require('../../testkit/host-window');
 const { waitFor } = require('../../testkit/playback');
-const { runChild, lastJsonLine } = require('./child');
+const { runChild, lastJsonLine, caseFile } = require('./child');
 
 // Clips made on the Linux side with ffmpeg (scripts/lib/libmpv-win-dll.js), by name.
 const mediaFile = (name) => path.join(settings.testMedia(), name);
@@ -144,9 +144,6 @@ function runMessageLoop() {
 
 // A case given as source text starts as a case file does (real-case.js).
 const CASE_PRELUDE = "const { MpvPlayer, real, host, report } = require(process.env.SUPPORT + '/real-case');\n";
-
-// A case file of `dir` (a test's cases/ folder), by name.
-const caseFile = (dir, name) => path.join(dir, 'cases', `${name}.js`);
 
 // Whether a case's process was ended by Wine's X11 driver: status 1 without
 // the exit line of Node's 'exit' event (exit-status.js), which is how

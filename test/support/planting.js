@@ -25,41 +25,7 @@ const plantedDll = (buildDir = buildDirectory()) => piecesOf(buildDir).plantedDl
 // Requires the package (from a worker first, when asked), makes a player and
 // calls it, and reports which libmpv-2.dll the process holds and what the
 // load did to the current folder and the environment.
-const REPORT = `
-  const { Worker } = require('node:worker_threads');
-  const copy = () => Object.fromEntries(Object.entries(process.env));
-  const before = { env: copy(), cwd: process.cwd() };
-  const usePackage = \`
-    let report;
-    try {
-      const { MpvPlayer } = require(process.env.PACKAGE);
-      const player = new MpvPlayer({ onEvent() {} });
-      report = { answers: [player.setProperty('pause', 'yes'), player.getProperty('pause')] };
-    } catch (error) {
-      report = { error: error.message, code: error.code };
-    }
-    if (require('node:worker_threads').parentPort) require('node:worker_threads').parentPort.postMessage(report);
-    else globalThis.report = report;
-  \`;
-  const finish = (report) => {
-    const modules = require(process.env.TESTKIT + '/modules_win32');
-    report.libmpv = modules.moduleFileName('libmpv-2.dll');
-    const after = copy();
-    report.changed = [...new Set([...Object.keys(before.env), ...Object.keys(after)])].filter((name) => before.env[name] !== after[name]);
-    report.cwdBefore = before.cwd;
-    report.cwdAfter = process.cwd();
-    console.log(JSON.stringify(report));
-    process.exit(0);
-  };
-  if (process.env.FROM_WORKER) {
-    const worker = new Worker(usePackage, { eval: true });
-    worker.once('message', (report) => finish({ ...report, fromWorker: true }));
-    worker.once('error', (error) => finish({ error: 'the worker failed: ' + error.message }));
-  } else {
-    eval(usePackage);
-    finish(globalThis.report);
-  }
-`;
+const REPORT = path.join(__dirname, 'cases', 'planting-report.js');
 
 // A copy of the host in hostsDir/name, made once and kept: Wine will not
 // remove a file of the running host's (a hard link to it) while it runs.

@@ -6,6 +6,7 @@
 const { execFileSync, spawn } = require('node:child_process');
 const path = require('node:path');
 const readline = require('node:readline');
+const { setTimeout: sleep } = require('node:timers/promises');
 const { waitFor } = require('../../testkit/playback');
 
 // Helper programs run without the sanitizers' runtimes that npm run
@@ -27,6 +28,8 @@ function moveTo(x, y) {
   xdotool('mousemove', '--sync', x, y);
 }
 
+const HOLD = Symbol('hold the button');
+
 // The gestures, each at a point of its own in the video's coordinates (x, y
 // from the rectangle's corner), as xdotool steps: far enough apart that no
 // two clicks of different gestures make a double-click.
@@ -35,29 +38,42 @@ const GESTURES = {
   'double-click': { at: [140, 40], steps: [['click', '--repeat', 2, '--delay', 80, 1]] },
   wheel: { at: [100, 100], steps: [['click', 4], ['click', 5]] },
   key: { at: [60, 110], steps: [['key', 'a']] },
-  drag: { at: [20, 120], steps: [['mousedown', 1], ['mousemove_relative', '--sync', 30, 5], ['mousemove_relative', '--sync', 30, 5], ['mouseup', 1]] },
+  // HOLD: the button stays down until the caller's hold() resolves, as a
+  // user's hand holds it. mpv starts a window drag from its core thread
+  // after the motion, and its video output then asks the window manager
+  // only if the last button event it saw is still the press: a release
+  // that came first (xdotool's, at once) makes it ask nothing.
+  drag: { at: [20, 120], steps: [['mousedown', 1], ['mousemove_relative', '--sync', 30, 5], ['mousemove_relative', '--sync', 30, 5], HOLD, ['mouseup', 1]] },
 };
 
 // How long after a gesture what it caused is taken: libmpv's threads act on
 // input of their own (a request to move a window, say) a little later.
 const SETTLE_MS = 250;
 
+// How long a held button stays down unless the caller says: a short press
+// and hold, as a hand makes one.
+const HOLD_MS = 300;
+
 // Plays every gesture over `rect` of a window whose client area starts at
 // `origin` on the screen. After each, `take()` is called until
 // `arrived(name, events)` holds for what it returned (a receiver in another
 // process reports late), and once more SETTLE_MS later; returns the events
-// of each gesture by name.
-async function playGestures(origin, rect, take, arrived = () => true) {
+// of each gesture by name. `hold(name)` is awaited where a gesture holds a
+// button down (HOLD); by default the button is held HOLD_MS.
+async function playGestures(origin, rect, take, arrived = () => true, hold = () => sleep(HOLD_MS)) {
   const seen = {};
   for (const [name, { at, steps }] of Object.entries(GESTURES)) {
     moveTo(origin.x + rect.x + at[0], origin.y + rect.y + at[1]);
-    for (const step of steps) xdotool(...step);
+    for (const step of steps) {
+      if (step === HOLD) await hold(name);
+      else xdotool(...step);
+    }
     const events = [];
     await waitFor(() => {
       events.push(...take());
       return arrived(name, events);
     }, { what: `what the ${name} causes`, deadlineMs: 10_000 });
-    await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+    await sleep(SETTLE_MS);
     events.push(...take());
     seen[name] = events;
   }
@@ -98,4 +114,4 @@ async function gtkHost(width, height) {
   };
 }
 
-module.exports = { xdotool, moveTo, GESTURES, playGestures, gtkHost };
+module.exports = { xdotool, moveTo, GESTURES, HOLD_MS, playGestures, gtkHost };

@@ -9,10 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { root } = require('../../testkit/paths');
 const { PAGE } = require('../../lib/read_more');
-
-// GitHub's anchor for a heading: lower case, punctuation but hyphens and
-// spaces dropped, each space a hyphen.
-const anchorOf = (heading) => heading.trim().toLowerCase().replace(/[^\p{L}\p{N}\- ]/gu, '').replace(/ /g, '-');
+const { anchorsOf } = require('../support/markdown-links');
 
 function anchorsNamedIn(dir) {
   return fs.readdirSync(dir).filter((name) => name.endsWith('.js'))
@@ -22,7 +19,7 @@ function anchorsNamedIn(dir) {
 
 test('every section a load error or a self-check problem names is a heading of docs/troubleshooting.md', () => {
   const page = fs.readFileSync(path.join(root, 'docs', 'troubleshooting.md'), 'utf8');
-  const anchors = new Set(page.split('\n').filter((line) => /^#{1,6} /.test(line)).map((line) => anchorOf(line.replace(/^#+ /, ''))));
+  const anchors = anchorsOf(page);
   const named = [...anchorsNamedIn(path.join(root, 'lib')), ...anchorsNamedIn(path.join(root, 'install'))];
   assert.ok(named.some(({ file }) => file.includes('load')), 'the load errors name their sections');
   assert.ok(named.some(({ file }) => file.includes('self_check')), 'the self-check problems name their sections');

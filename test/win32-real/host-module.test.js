@@ -8,29 +8,13 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { runPassingCase } = require('../support/libmpv-win32');
+const { runPassingCase, caseFile } = require('../support/libmpv-win32');
 const { fakeLibnodePath } = require('../../testkit/modules_win32');
 const { libmpvWin } = require('../../testkit/paths');
 
 const same = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLowerCase() === b.toLowerCase();
 
-const REPORT_BINDING = `
-  const modules = require(process.env.TESTKIT + '/modules_win32');
-  const { addonPath } = require(process.env.TESTKIT + '/addon');
-  (async () => {
-    const { player, attached } = real.startPlayer(MpvPlayer, real.hostWindow(), { x: 0, y: 0, width: 320, height: 240 });
-    await real.playing(player);
-    report({
-      attached,
-      vo: player.getProperty('current-vo'),
-      mainExecutable: modules.moduleFileName(),
-      binding: modules.delayImport(addonPath(), 'node.exe'),
-      libmpv: modules.moduleFileName('libmpv-2.dll'),
-      loaded: { 'libnode.dll': modules.moduleLoaded('libnode.dll'), 'node.exe': modules.moduleLoaded('node.exe') },
-    });
-    process.exit(0);
-  })();
-`;
+const REPORT_BINDING = caseFile(__dirname, 'host-module-binding');
 
 // The DLL that scripts/test-win.js names in LUMERACK_MPV_LIBMPV_DIR.
 const realLibmpv = () => libmpvWin.dll;

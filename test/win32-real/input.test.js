@@ -10,57 +10,14 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { runPassingCase } = require('../support/libmpv-win32');
+const { runPassingCase, caseFile } = require('../support/libmpv-win32');
+const { inOrder } = require('./cases/in-order');
 
 const VK_A = 0x41;
 const WHEEL_DELTA = 120;
 const MK_LBUTTON = 0x0001;
 
-const INPUT_CASE = `
-  const { setTimeout: sleep } = require('node:timers/promises');
-  const fs = require('node:fs');
-  const { waitFor } = require(process.env.TESTKIT + '/playback');
-  const END_OF_INPUT = process.env.END_OF_INPUT;
-  ${inOrder}
-  (async () => {
-    const hostId = real.hostWindow(480, 360);
-    const rect = { x: 60, y: 40, width: 320, height: 240 };
-    const options = { 'log-file': process.env.LOG_FILE, 'msg-level': 'all=v,input=trace' };
-    const { player } = real.startPlayer(MpvPlayer, hostId, rect, { options });
-    await real.playing(player);
-    await real.videoOver(hostId, rect);
-    const focused = await waitFor(() => host.win32.focus(hostId), { what: 'the focus', deadlineMs: 5000 }).catch(() => false);
-    const origin = host.geometry(hostId); // a frameless window: its client area starts there
-    const at = (x, y) => ({ type: 'move', x: origin.x + rect.x + x, y: origin.y + rect.y + y });
-    const gestures = JSON.parse(process.env.GESTURES);
-    host.win32.takeMessages();
-    const seen = {};
-    for (const [name, { steps, expect }] of Object.entries(gestures)) {
-      host.win32.sendInput(steps.map((step) => (step.type === 'move' ? at(step.x, step.y) : step)));
-      // Until all the gesture's messages have come in order (the second
-      // wheel turn and the second click come after a first message of the
-      // same name), then a little longer for any that follow them; each
-      // gesture starts at a point of its own, so that two clicks of
-      // different gestures never make a double-click.
-      const messages = [];
-      const arrived = () => {
-        messages.push(...host.win32.takeMessages());
-        return inOrder(messages.map((m) => m.message), expect);
-      };
-      await waitFor(arrived, { what: expect.join(', '), deadlineMs: 5000 }).catch(() => {});
-      await sleep(100);
-      arrived();
-      seen[name] = messages;
-    }
-    const stillThere = await real.videoOver(hostId, rect);
-    // What libmpv logged up to here: its log also records the window's
-    // closing at exit as a key (CLOSE_WIN).
-    player.command('print-text', END_OF_INPUT);
-    await waitFor(() => fs.readFileSync(process.env.LOG_FILE, 'utf8').includes(END_OF_INPUT), { what: 'the log' });
-    report({ hostId, rect, focused, seen, focus: host.win32.focusedWindow(), hostAfter: host.geometry(hostId), origin, playingAfter: stillThere.colours });
-    process.exit(0);
-  })();
-`;
+const INPUT_CASE = caseFile(__dirname, 'input-gestures');
 
 // Each gesture in the video's own coordinates, with the messages the host
 // must get for it (in order, others may come between) and where.
@@ -79,13 +36,6 @@ const GESTURES = {
     at: [160, 220],
   },
 };
-
-// The expected names in order within `names`, others allowed between.
-function inOrder(names, expected) {
-  let next = 0;
-  for (const name of names) if (name === expected[next]) next++;
-  return next === expected.length;
-}
 
 const inside = (rect, { x, y }) => x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
 

@@ -18,7 +18,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { plantedDll, MARKER } = require('../support/planting');
-const { runPassingCase } = require('../support/libmpv-win32');
+const { runPassingCase, caseFile } = require('../support/libmpv-win32');
 
 const PLANTED = ['dxgidebug.dll', 'd3dcompiler_43.dll'];
 
@@ -26,17 +26,7 @@ test('DLLs named like those libmpv loads, in the current folder, are not loaded,
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-planted-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   for (const name of PLANTED) fs.copyFileSync(plantedDll(), path.join(dir, name));
-  const { report } = runPassingCase(`
-    (async () => {
-      const hostId = real.hostWindow();
-      const rect = { x: 0, y: 0, width: 480, height: 360 };
-      const { player } = real.startPlayer(MpvPlayer, hostId, rect);
-      const { colours } = await real.videoOver(hostId, rect);
-      await real.playing(player, 1);
-      report({ colours, cwd: process.cwd(), vo: player.getProperty('current-vo'), position: Number(player.getProperty('time-pos')) });
-      process.exit(0);
-    })();
-  `, { cwd: dir });
+  const { report } = runPassingCase(caseFile(__dirname, 'system-dlls-planted'), { cwd: dir });
   t.diagnostic(JSON.stringify(report));
   const marker = path.join(dir, MARKER);
   const loaded = fs.existsSync(marker) ? fs.readFileSync(marker, 'utf8').trim() : null;

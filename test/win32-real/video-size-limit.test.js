@@ -13,51 +13,18 @@
 // against the double (test/double/video-size-limit.test.js).
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { runCase, childOutput } = require('../support/libmpv-win32');
+const { runCase, childOutput, caseFile } = require('../support/libmpv-win32');
 const { LARGEST, OVERSIZED } = require('../support/video-sizes');
 
 // Reports, for each size, the add-on's child window, libmpv's window
 // inside it and whether the position moved on.
-const playThrough = (sizes) => `
-  const { waitFor } = require(process.env.TESTKIT + '/playback');
-  const sizes = ${JSON.stringify(sizes)};
-  const position = (player) => Number(player.getProperty('time-pos'));
-  const windowsOf = (hostId) => {
-    const [child] = host.children(hostId);
-    return { child: host.geometry(child), libmpv: host.geometry(real.libmpvWindow(hostId)) };
-  };
-  const libmpvWindowIs = (hostId, width, height) => waitFor(() => {
-    const geometry = host.geometry(real.libmpvWindow(hostId));
-    return geometry !== null && geometry.width === width && geometry.height === height;
-  }, { what: 'libmpv\\'s window at ' + width + ' x ' + height, deadlineMs: 120000 });
-  const playsOn = (player, past) => waitFor(() => position(player) > past, { what: 'playback past ' + past + ' s', deadlineMs: 120000 });
-  (async () => {
-    const [[firstLabel, first], ...rest] = sizes;
-    const hostId = real.hostWindow(320, 240);
-    const { player, attached } = real.startPlayer(MpvPlayer, hostId, { x: 0, y: 0, width: first, height: first });
-    const reports = [];
-    await playsOn(player, 0.2);
-    await libmpvWindowIs(hostId, ${LARGEST}, ${LARGEST});
-    reports.push({ label: firstLabel, how: 'attach', attached, ...windowsOf(hostId), played: true });
-    player.resize(0, 0, 200, 150);
-    await libmpvWindowIs(hostId, 200, 150);
-    for (const [index, [label, size]] of rest.entries()) {
-      const before = position(player);
-      player.resize(index + 1, index + 2, size, size);
-      await libmpvWindowIs(hostId, ${LARGEST}, ${LARGEST});
-      await playsOn(player, before);
-      reports.push({ label, how: 'resize', ...windowsOf(hostId), played: position(player) > before });
-    }
-    report(reports);
-    process.exit(0);
-  })();
-`;
+const PLAY_THROUGH = caseFile(__dirname, 'video-size-limit-play');
 
 const square = (x, y, side) => ({ x, y, width: side, height: side });
 
 test('asked for more than 16384 on a side, the child window is 16384 square and the video plays on', (t) => {
   const sizes = Object.entries(OVERSIZED);
-  const result = runCase(playThrough(sizes), { timeoutMs: 600_000 });
+  const result = runCase(PLAY_THROUGH, { timeoutMs: 600_000, env: { SIZES: JSON.stringify(sizes), LARGEST: String(LARGEST) } });
   assert.equal(result.status, 0, `the process lives; ${childOutput(result)}`);
   const reports = result.report;
   t.diagnostic(`${JSON.stringify(reports)} in ${result.ms} ms`);

@@ -16,40 +16,12 @@ const os = require('node:os');
 const path = require('node:path');
 const { fakeLibnodePath } = require('../../testkit/modules_win32');
 
-const { supportEnv, runScript } = require('../support/child');
+const { supportEnv, runScript, caseFile } = require('../support/child');
 const same = (a, b) => typeof a === 'string' && typeof b === 'string' && a.toLowerCase() === b.toLowerCase();
 
 // Loads `preload` (full paths), then the double, then the add-on, makes a
-// player and calls it, and prints what it saw. The player is collected
-// before the child ends: a live one keeps its process running.
-const REPORT_BINDING = `
-  const double = require(process.env.TESTKIT + '/double');
-  const modules = require(process.env.TESTKIT + '/modules_win32');
-  const addon = require(process.env.TESTKIT + '/addon');
-  const { collectUntil } = require(process.env.TESTKIT + '/gc');
-  for (const file of JSON.parse(process.env.PRELOAD)) {
-    if (!modules.loadLibrary(file)) throw new Error('cannot load ' + file);
-  }
-  const { MpvPlayer } = addon.load();
-  const useAPlayer = () => {
-    const player = new MpvPlayer({ onEvent() {} });
-    return [player.setProperty('pause', 'yes'), player.getProperty('pause')];
-  };
-  const report = {
-    answers: useAPlayer(),
-    mainExecutable: modules.moduleFileName(),
-    binding: modules.delayImport(addon.addonPath(), 'node.exe'),
-    loaded: { 'libnode.dll': modules.moduleLoaded('libnode.dll'), 'node.exe': modules.moduleLoaded('node.exe') },
-  };
-  // The embedder gives up the reference it took when it loaded libnode.dll:
-  // the add-on, bound to it, must hold one of its own.
-  if (report.loaded['libnode.dll']) {
-    report.libnodeAfterEmbedderRelease = modules.freeLibrary('libnode.dll') && modules.moduleLoaded('libnode.dll');
-    report.answersAfterRelease = useAPlayer();
-  }
-  console.log(JSON.stringify(report));
-  collectUntil(() => double.liveHandles() === 0);
-`;
+// player and calls it, and prints what it saw.
+const REPORT_BINDING = caseFile(__dirname, 'host-module-binding');
 
 function reportBinding({ preload = [], pathDirs = [] }) {
   const env = { ...process.env, ...supportEnv, PRELOAD: JSON.stringify(preload) };

@@ -7,62 +7,26 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const host = require('../../testkit/host-window');
-const { runChild, terminateWorkerOnMessage } = require('../support/child');
+const { runChild, caseFile, terminateWorkerOnMessage } = require('../support/child');
 
 const skip = process.platform === 'win32' ? 'real libmpv: Linux only' : host.displaySkip();
 
-// A playing player, and a function that destroys its host window and drops
-// the player; `played` resolves once frames have been shown.
-const PLAYING = `
-  const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-  const { attachedPlayer, waitFor } = require(process.env.TESTKIT + '/playback');
-  const host = require(process.env.TESTKIT + '/host-window');
-  const { setTimeout: sleep } = require('node:timers/promises');
-  const collected = new Promise((resolve) => { globalThis.registry = new FinalizationRegistry(resolve); });
-  let session = attachedPlayer(MpvPlayer);
-  registry.register(session.player, 'collected');
-  session.player.command('loadfile', 'av://lavfi:testsrc2=s=320x240:r=25:d=60');
-  const played = waitFor(() => Number(session.player.getProperty('time-pos')) > 0.2, { what: 'playback' });
-  function destroyHostAndDrop() {
-    host.destroy(session.hostId);
-    host.sync();
-    session = null;
-  }
-  async function collectNow() {
-    for (let i = 0; i < 20; i++) { gc(); await new Promise((r) => setImmediate(r)); }
-  }
-`;
+// The cases share a playing player (cases/host-gone-playing.js).
 
 test('a player dropped right after its host window went leaves the process alive', { skip }, () => {
   for (const delayMs of [0, 10, 50]) {
-    const result = runChild(`${PLAYING}
-      played.then(async () => {
-        destroyHostAndDrop();
-        await sleep(${delayMs});
-        await collectNow();
-        console.log(await Promise.race([collected, sleep(5000).then(() => 'not collected')]));
-        process.exitCode = 4;
-      });
-    `);
+    const result = runChild(caseFile(__dirname, 'host-gone-drop'), { env: { DELAY_MS: String(delayMs) } });
     assert.deepEqual([result.status, result.signal, result.stdout], [4, null, 'collected'], `${delayMs} ms: ${result.stderr}`);
   }
 });
 
 test('a worker terminated right after its host window went leaves the process alive', { skip }, () => {
-  const result = terminateWorkerOnMessage(`${PLAYING}
-    played.then(() => { destroyHostAndDrop(); require('node:worker_threads').parentPort.postMessage('gone'); });
-  `);
+  const result = terminateWorkerOnMessage(caseFile(__dirname, 'host-gone-worker'));
   assert.deepEqual([result.status, result.signal, result.stdout], [3, null, 'alive'], result.stderr);
 });
 
 test('process.exit() right after the host window went ends with its own status', { skip }, () => {
-  const result = runChild(`${PLAYING}
-    played.then(() => {
-      globalThis.keep = session.player;
-      destroyHostAndDrop();
-      process.exit(6);
-    });
-  `);
+  const result = runChild(caseFile(__dirname, 'host-gone-exit'));
   assert.deepEqual([result.status, result.signal], [6, null], result.stderr);
 });
 
@@ -72,25 +36,7 @@ test('process.exit() right after the host window went ends with its own status',
 test('the X server going away leaves the host process its standard input', { skip }, async () => {
   const { startXvfb } = require('../../scripts/lib/xvfb');
   const xvfb = await startXvfb({ width: 320, height: 240 });
-  const result = runChild(`
-    const { setTimeout: sleep } = require('node:timers/promises');
-    const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-    const host = require(process.env.TESTKIT + '/host-window');
-    const { fdTarget } = require(process.env.TESTKIT + '/proc');
-    const standardInput = () => fdTarget(0) ?? 'closed';
-    const before = standardInput();
-    const player = new MpvPlayer({ onEvent() {} });
-    player.setProperty('gpu-sw', 'yes');
-    player.setProperty('ao', 'null');
-    if (!player.attach(host.handle(host.create(200, 200)))) throw new Error('attach failed');
-    process.kill(${xvfb.process.pid}, 'SIGKILL');
-    sleep(300).then(async () => {
-      player.command('loadfile', 'av://lavfi:testsrc2=s=160x120:r=25:d=5');
-      await sleep(1500);
-      console.log(JSON.stringify({ before, after: standardInput() }));
-      process.exit(0);
-    });
-  `, { env: { DISPLAY: xvfb.display } });
+  const result = runChild(caseFile(__dirname, 'host-gone-x-server'), { env: { DISPLAY: xvfb.display, XVFB_PID: String(xvfb.process.pid) } });
   xvfb.stop();
   assert.equal(result.status, 0, result.stderr);
   const { before, after } = JSON.parse(result.stdout);

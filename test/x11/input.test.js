@@ -11,8 +11,9 @@ const os = require('node:os');
 const path = require('node:path');
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
+const { setTimeout: sleep } = require('node:timers/promises');
 const { waitFor } = require('../../testkit/playback');
-const { xdotool, moveTo, playGestures, gtkHost } = require('../support/pointer');
+const { xdotool, moveTo, playGestures, gtkHost, HOLD_MS } = require('../support/pointer');
 const { collect } = require('../../testkit/gc');
 
 const { MpvPlayer } = addon.load();
@@ -101,24 +102,26 @@ test('over the video the tests\' host window gets the mouse and the keys, libmpv
     host.x11.setInputFocus(hostId);
     host.x11.takeEvents();
     const origin = host.geometry(hostId);
-    // xdotool's input has reached the server when it returns, and the host's
-    // events are in the helper's queue after a round trip: only libmpv's
-    // requests to the window manager can come later.
+    // The helper's queue holds the host's events, there after a round trip
+    // once xdotool returns, and libmpv's requests to the window manager (to
+    // the root window), which come in libmpv's own time; read() sorts them.
     const moveRequests = [];
-    const takeMoveRequests = (events = host.x11.takeEvents()) => {
-      moveRequests.push(...events.filter((e) => e.type === 'ClientMessage' && e.message === '_NET_WM_MOVERESIZE'));
-      return events;
+    const hostEvents = [];
+    const read = () => {
+      for (const e of host.x11.takeEvents()) {
+        if (e.type === 'ClientMessage' && e.message === '_NET_WM_MOVERESIZE') moveRequests.push(e);
+        else if (e.window === hostId) hostEvents.push(e);
+      }
     };
-    const seen = await playGestures(origin, RECT, () => takeMoveRequests().filter((e) => e.window === hostId));
+    // The drag holds its button until libmpv has asked to move the window
+    // where it is expected to, and for a moment where it is not: libmpv
+    // asks from its own threads, in its own time.
+    const hold = () => (expected.moveRequests > 0
+      ? waitFor(() => { read(); return moveRequests.length >= expected.moveRequests; }, { what: `${label}: a request to move a window`, deadlineMs: 20_000 })
+      : sleep(HOLD_MS));
+    const seen = await playGestures(origin, RECT, () => { read(); return hostEvents.splice(0); }, undefined, hold);
     const got = await libmpvInput();
-    // libmpv asks the window manager from its own thread, in its own time:
-    // where it is expected to ask, the case waits until it has; elsewhere
-    // the round trip through libmpv's log above gave it the time to.
-    if (expected.moveRequests > 0) {
-      await waitFor(() => takeMoveRequests() && moveRequests.length >= expected.moveRequests, { what: `${label}: a request to move a window`, deadlineMs: 20_000 });
-    } else {
-      takeMoveRequests();
-    }
+    read();
     t.diagnostic(`${label}: libmpv's input got ${got.length ? got.join('; ') : 'nothing'}`);
 
     for (const [name, events] of Object.entries(seen)) {

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const addon = require('../../testkit/addon');
 const { collect, collectUntil } = require('../../testkit/gc');
 const { mpvCoreThreads } = require('../../testkit/proc');
-const { runChild } = require('../support/child');
+const { runChild, caseFile } = require('../support/child');
 const { waitFor } = require('../../testkit/playback');
 
 const { MpvPlayer } = addon.load();
@@ -133,48 +133,12 @@ test('the event loop stays alive exactly while a player lives', () => {
 // player: its hold on the loop, libmpv's core thread and the child window
 // go with it.
 test('a dropped player that its own onEvent refers to is collected, with libmpv and its window', () => {
-  const result = runChild(`
-    const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-    const host = require(process.env.TESTKIT + '/host-window');
-    const { mpvCoreThreads } = require(process.env.TESTKIT + '/proc');
-    const hostId = host.create(160, 120);
-    let answered = false;
-    let coreThreadsWhileAlive = null;
-    function open() {
-      const player = new MpvPlayer({ onEvent() {
-        if (answered || player.getProperty('idle-active') !== 'yes') return;
-        answered = true;
-        coreThreadsWhileAlive = mpvCoreThreads();
-      } });
-      if (!player.attach(host.handle(hostId), 0, 0, 100, 100)) throw new Error('attach failed');
-      return player;
-    }
-    const held = { player: open() };
-    const waiting = setInterval(() => {
-      if (!answered) return;
-      clearInterval(waiting);
-      held.player = null;
-      setInterval(gc, 20).unref();
-    }, 10);
-    process.on('exit', (code) => {
-      host.sync();
-      console.log(JSON.stringify({ code, answered, coreThreadsWhileAlive, coreThreads: mpvCoreThreads(), windows: host.children(hostId).length }));
-    });
-  `, { timeoutMs: 30_000 });
+  const result = runChild(caseFile(__dirname, 'lifecycle-self-referring'), { timeoutMs: 30_000 });
   assert.equal(result.signal, null, 'the script ended on its own');
   assert.deepEqual(JSON.parse(result.stdout), { code: 0, answered: true, coreThreadsWhileAlive: 1, coreThreads: 0, windows: 0 }, result.stderr);
 });
 
 test('players live in worker threads and die with them', () => {
-  const result = runChild(`
-    const { Worker } = require('node:worker_threads');
-    const source = 'const { MpvPlayer } = require(process.env.TESTKIT + "/addon").load();' +
-      'globalThis.players = [new MpvPlayer({ onEvent() {} }), new MpvPlayer({ onEvent() {} })];' +
-      'require("node:worker_threads").parentPort.postMessage(typeof MpvPlayer);';
-    const workers = [0, 1, 2].map(() => new Worker(source, { eval: true }));
-    Promise.all(workers.map((w) => new Promise((resolve) => w.once('message', resolve))))
-      .then((kinds) => Promise.all(workers.map((w) => w.terminate())).then(() => kinds))
-      .then((kinds) => { console.log(kinds.join(',')); process.exitCode = 7; });
-  `);
+  const result = runChild(caseFile(__dirname, 'lifecycle-workers'));
   assert.deepEqual([result.status, result.stdout], [7, 'function,function,function'], result.stderr);
 });

@@ -19,6 +19,8 @@ const readMore = (root, anchor) => `See docs/troubleshooting.md#${anchor} in the
 const linuxOnly = process.platform !== 'linux' && 'the Linux loader';
 // Text long enough for the dynamic linker to read it as a bad ELF header.
 const notAnAddon = { text: 'not an add-on\n'.repeat(100) };
+// A child that requires the package in PACKAGE_ROOT and prints its error.
+const REQUIRE_PACKAGE = path.join(__dirname, 'cases', 'loader-require.js');
 
 const HOW_TO_BUILD = 'To build one from source, install cmake, a C++ compiler, pkg-config and the development files of ' +
   'libmpv (mpv 0.35 or newer) and libxcb (Debian/Ubuntu: apt install cmake g++ pkg-config libmpv-dev libxcb1-dev), then run: ';
@@ -70,12 +72,7 @@ test('a binary that fails to load for another reason throws its own error, uncha
 
 test('without libmpv.so.2 on the machine, the error names the packages that provide it', { skip: linuxOnly || unavailableReason() }, (t) => {
   const root = scratchPackage(t, { prebuilds: { [TARGET]: { copyOf: addon.addonPath() } } });
-  const child = spawnWithoutLibmpv(process.execPath, ['-e', `
-    try {
-      require(${JSON.stringify(root)});
-    } catch (error) {
-      console.log(JSON.stringify({ message: error.message, cause: error.cause && error.cause.message }));
-    }`], { encoding: 'utf8' });
+  const child = spawnWithoutLibmpv(process.execPath, [REQUIRE_PACKAGE], { env: { ...process.env, PACKAGE_ROOT: root }, encoding: 'utf8' });
   assert.equal(child.status, 0, child.stderr);
   assert.deepEqual(JSON.parse(child.stdout), {
     message: 'lumerack-mpv: libmpv.so.2 was not found. The add-on needs libmpv from mpv 0.35 or newer: ' +
@@ -91,12 +88,7 @@ test('where node-gyp-build sees musl, the glibc prebuild is passed over, and the
     prebuilds: { [TARGET]: { copyOf: addon.addonPath(), name: 'lumerack_mpv.glibc.node' }, 'win32-x64': notAnAddon },
   });
   // node-gyp-build reads LIBC once, when it loads: a process of its own.
-  const child = spawnSync(process.execPath, ['-e', `
-    try {
-      require(${JSON.stringify(root)});
-    } catch (error) {
-      console.log(JSON.stringify({ message: error.message, cause: error.cause && error.cause.message }));
-    }`], { env: { ...process.env, LIBC: 'musl' }, encoding: 'utf8' });
+  const child = spawnSync(process.execPath, [REQUIRE_PACKAGE], { env: { ...process.env, PACKAGE_ROOT: root, LIBC: 'musl' }, encoding: 'utf8' });
   assert.equal(child.status, 0, child.stderr);
   const { message, cause } = JSON.parse(child.stdout);
   assert.equal(message, [

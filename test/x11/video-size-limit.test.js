@@ -15,47 +15,18 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const host = require('../../testkit/host-window');
-const { runChild } = require('../support/child');
+const { runChild, caseFile } = require('../support/child');
 const { LARGEST, OVERSIZED } = require('../support/video-sizes');
 
 const skip = process.platform === 'win32' ? 'real libmpv: Linux only' : host.displaySkip();
 
 // Prints one line for each size: the child's geometry, libmpv's own idea
 // of its window (osd-width, osd-height) and whether the position moved on.
-const playThrough = (sizes) => `
-  const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-  const { attachedPlayer, waitFor } = require(process.env.TESTKIT + '/playback');
-  const host = require(process.env.TESTKIT + '/host-window');
-  const sizes = ${JSON.stringify(sizes)};
-  const position = (player) => Number(player.getProperty('time-pos'));
-  const libmpvWindow = (player) => [player.getProperty('osd-width'), player.getProperty('osd-height')].map(Number);
-  const playsOn = (player, past) => waitFor(() => position(player) > past, { what: 'playback past ' + past + ' s', deadlineMs: 120000 });
-  const report = (label, how, player, child, played) =>
-    console.log(JSON.stringify({ label, how, child: host.geometry(child), libmpv: libmpvWindow(player), played }));
-  (async () => {
-    const [[firstLabel, first], ...rest] = sizes;
-    const { player, hostId, attached } = attachedPlayer(MpvPlayer, { rect: [0, 0, first, first] });
-    if (!attached) throw new Error('attach answered false');
-    player.command('loadfile', 'av://lavfi:testsrc2=s=160x120:r=5:d=600');
-    const [child] = host.children(hostId);
-    await playsOn(player, 0.2);
-    report(firstLabel, 'attach', player, child, true);
-    player.resize(0, 0, 200, 150);
-    await waitFor(() => libmpvWindow(player)[0] === 200, { what: 'libmpv at 200 wide' });
-    for (const [index, [label, size]] of rest.entries()) {
-      const before = position(player);
-      player.resize(index + 1, index + 2, size, size);
-      await waitFor(() => libmpvWindow(player)[0] !== 200, { what: 'libmpv at the large size', deadlineMs: 120000 });
-      await playsOn(player, before);
-      report(label, 'resize', player, child, position(player) > before);
-    }
-    process.exit(0);
-  })();
-`;
+const PLAY_THROUGH = caseFile(__dirname, 'video-size-limit-play');
 
 test('asked for more than 16384 on a side, the child window is 16384 square and the video plays on', { skip }, (t) => {
   const sizes = Object.entries(OVERSIZED);
-  const result = runChild(playThrough(sizes), { timeoutMs: 300_000 });
+  const result = runChild(PLAY_THROUGH, { timeoutMs: 300_000, env: { SIZES: JSON.stringify(sizes) } });
   assert.deepEqual([result.status, result.signal], [0, null], `the process lives; ${result.stderr}`);
   const reports = result.stdout.trim().split('\n').map((line) => JSON.parse(line));
   assert.deepEqual(reports.map((report) => report.label), sizes.map(([label]) => label), 'every size reported');

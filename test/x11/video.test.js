@@ -8,7 +8,7 @@ const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
 const { waitFor, attachedPlayer, makeMedia, probe } = require('../../testkit/playback');
 const { collect } = require('../../testkit/gc');
-const { runChild, terminateWorkerOnMessage } = require('../support/child');
+const { runChild, caseFile, terminateWorkerOnMessage } = require('../support/child');
 
 const { MpvPlayer } = addon.load();
 const skip = host.displaySkip();
@@ -91,15 +91,7 @@ test('a handle that names no window gives false and leaves the player detached',
 // An option that stops libmpv at start-up makes mpv_initialize fail; libmpv
 // aborts the process if the same handle is initialised again.
 test('an attach after a failed libmpv start gives false and the process lives', { skip }, () => {
-  const result = runChild(`
-    const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-    const host = require(process.env.TESTKIT + '/host-window');
-    const player = new MpvPlayer({ onEvent() {} });
-    player.setProperty('audio-device', 'help');
-    const hostId = host.create(200, 200);
-    console.log(player.attach(host.handle(hostId)), player.attach(host.handle(hostId)), host.children(hostId).length);
-    process.exit(0);
-  `);
+  const result = runChild(caseFile(__dirname, 'video-failed-start'));
   assert.deepEqual([result.status, result.signal, result.stdout], [0, null, 'false false 1'], result.stderr);
 });
 
@@ -288,35 +280,13 @@ test('duration and size of generated files match ffprobe', { skip }, async (t) =
   }
 });
 
-const PLAY_UNTIL_FIRST_FRAME = `
-  const { MpvPlayer } = require(process.env.TESTKIT + '/addon').load();
-  const { attachedPlayer, waitFor } = require(process.env.TESTKIT + '/playback');
-  async function playing() {
-    const session = attachedPlayer(MpvPlayer);
-    session.player.command('loadfile', 'av://lavfi:testsrc2=s=320x240:r=25:d=60');
-    await waitFor(() => Number(session.player.getProperty('time-pos')) > 0.2, { what: 'playback' });
-    return session;
-  }
-`;
-
 test('a playing player can be collected and the host lives on', { skip }, () => {
-  const result = runChild(`${PLAY_UNTIL_FIRST_FRAME}
-    (async () => {
-      let session = await playing();
-      const hostId = session.hostId;
-      session = null;
-      for (let i = 0; i < 20; i++) { gc(); await new Promise((r) => setImmediate(r)); }
-      const host = require(process.env.TESTKIT + '/host-window');
-      console.log('alive', host.children(hostId).length);
-    })();
-  `);
+  const result = runChild(caseFile(__dirname, 'video-collected-while-playing'));
   assert.deepEqual([result.status, result.signal, result.stdout], [0, null, 'alive 0'], result.stderr);
 });
 
 test('terminating a worker that holds a playing player leaves the host alive', { skip }, () => {
-  const result = terminateWorkerOnMessage(`${PLAY_UNTIL_FIRST_FRAME}
-    playing().then((s) => { globalThis.session = s; require('node:worker_threads').parentPort.postMessage('playing'); });
-  `);
+  const result = terminateWorkerOnMessage(caseFile(__dirname, 'video-worker-playing'));
   assert.deepEqual([result.status, result.signal, result.stdout], [3, null, 'alive'], result.stderr);
 });
 
