@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { libmpvWin: layout } = require('../../testkit/paths');
 const usersMedia = require('../../testkit/users-media');
+const soundMedia = require('../../testkit/sound-media');
 
 const available = () => fs.existsSync(layout.dll);
 
@@ -65,7 +66,8 @@ function makeUsersMedia(dir) {
   return dir;
 }
 
-const ensureMedia = () => makeUsersMedia(makeClips(layout.mediaDir, CLIPS));
+// All of them, with the clips of the sound cases (testkit/sound-media.js).
+const ensureMedia = () => makeClips(makeUsersMedia(makeClips(layout.mediaDir, CLIPS)), soundMedia.CLIPS);
 
 // What the Windows processes need, with paths already in Windows form.
 function environment(toWindowsPath) {
