@@ -66,6 +66,20 @@ function makeUsersMedia(dir) {
   return dir;
 }
 
+// A display's ICC profile, for the colour management case: Adobe RGB (1998),
+// wider than the sRGB of the clips, from Debian's colord-data
+// (scripts/install-win-deps.sh), copied beside the clips for the Windows
+// programs, which see only the checkout.
+const ICC_PROFILE = { name: 'AdobeRGB1998.icc', from: '/usr/share/color/icc/colord/AdobeRGB1998.icc' };
+
+function copyIccProfile(dir) {
+  const file = path.join(dir, ICC_PROFILE.name);
+  if (fs.existsSync(file)) return dir;
+  if (!fs.existsSync(ICC_PROFILE.from)) throw new Error(`${ICC_PROFILE.from} is missing: bash scripts/install-win-deps.sh`);
+  fs.copyFileSync(ICC_PROFILE.from, file);
+  return dir;
+}
+
 // All of them, with the clips of the sound cases (testkit/sound-media.js).
 const ensureMedia = () => makeClips(makeUsersMedia(makeClips(layout.mediaDir, CLIPS)), soundMedia.CLIPS);
 
@@ -73,8 +87,8 @@ const ensureMedia = () => makeClips(makeUsersMedia(makeClips(layout.mediaDir, CL
 function environment(toWindowsPath) {
   return {
     LUMERACK_MPV_LIBMPV_DIR: toWindowsPath(layout.dllDir),
-    LUMERACK_TEST_MEDIA: toWindowsPath(ensureMedia()),
+    LUMERACK_TEST_MEDIA: toWindowsPath(copyIccProfile(ensureMedia())),
   };
 }
 
-module.exports = { available, makeClips, makeUsersMedia, ensureMedia, environment };
+module.exports = { ICC_PROFILE, available, makeClips, makeUsersMedia, ensureMedia, environment };
