@@ -24,8 +24,10 @@ const RECT = { x: 0, y: 0, width: 320, height: 240 };
     const rgb = host.pixelAt(real.screenOf(hostId), RECT.width / 2, RECT.height / 2);
     return rgb !== real.HOST_COLOUR && rgb !== 0 && Number(player.getProperty('time-pos')) > 0.5 && rgb;
   }, { what: 'the green picture on screen' });
-  player.command('stop');
-  await waitFor(() => player.getProperty('current-vo') === null, { what: 'the video output closed' });
+  // Another log file (none) closes this one, with all written to it. (No
+  // stop: under Wine a read while the video output closes can wait for
+  // ever, see docs/testing.md.)
+  player.setProperty('log-file', '');
   const lines = fs.readFileSync(log, 'utf8').split(/\r?\n/);
   report({
     centre: centre.toString(16).padStart(6, '0'),
