@@ -33,8 +33,10 @@ constexpr FixedOption kFixedOptions[] = {
 //
 // gpu-context keeps libmpv to an X11 context, the only kind that can serve
 // a child window of an X11 host. input-cursor and window-dragging let the
-// mouse over the video reach the host window, as it does on Windows. Why
-// each, at length: docs/ARCHITECTURE.md, "The Linux fixed options".
+// mouse over the video reach the host window, as it does on Windows. No
+// audio-spdif: Debian's libmpv stops at 0:00 where the output refuses
+// pass-through, as most outputs do. Why each, at length:
+// docs/ARCHITECTURE.md, "The Linux fixed options".
 constexpr FixedOption kFixedOptions[] = {
     {"vo", "gpu-next"},
     {"gpu-api", "auto"},
@@ -44,7 +46,6 @@ constexpr FixedOption kFixedOptions[] = {
     {"keep-open", "yes"},
     {"idle", "yes"},
     {"ao", "pipewire,pulse,alsa"},
-    {"audio-spdif", "ac3,eac3,dts,dts-hd,truehd"},
     {"audio-exclusive", "yes"},
     {"input-cursor", "no"},
     {"window-dragging", "no"},

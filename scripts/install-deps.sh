@@ -13,6 +13,7 @@ packages=(
   mpv                                  # npm run bench: the JSON IPC comparison
   xdotool                              # real mouse and key input in the tests
   python3-gi gir1.2-gtk-3.0            # a GTK window as the tests' app host
+  pulseaudio pulseaudio-utils          # a private sound server with a null sink, and parec to record it
 )
 # gcc's AddressSanitizer and UBSan runtimes (npm run test:asan) come with g++.
 # Node.js 18 or newer; Debian's own only where the machine has none.

@@ -7,6 +7,7 @@ packages=(
   binutils-mingw-w64-x86-64                               # dlltool, objdump
   ninja-build                                             # npm run build:win (cmake comes with install-deps.sh)
   xvfb                                                    # a display for Wine's windows
+  colord-data                                             # ICC profiles for the colour management case
   # Debian trixie roots of their own: the one Wine 10 runs from
   # (scripts/lib/wine-root.js) and the one npm run build:libmpv-win builds
   # libmpv-2.dll in (scripts/lib/libmpv-win-root.js)

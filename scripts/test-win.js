@@ -12,7 +12,10 @@
 // (build/libmpv-win/libmpv-2.dll, npm run build:libmpv-win), test/win32-real/
 // runs against it afterwards, in a node.exe run of its own that finds the DLL
 // through LUMERACK_MPV_LIBMPV_DIR, one file at a time: its cases read the
-// screen, where another file's windows would cover theirs. --build-dir
+// screen, where another file's windows would cover theirs. That run has a
+// PulseAudio server of its own (testkit/pulse.js), which Wine's winepulse
+// reaches through PULSE_SERVER, and the cases ask for recordings of its sink
+// through LUMERACK_TEST_PULSE_RECORDER. --build-dir
 // points the tests at another build of the .node files (LUMERACK_TEST_BUILD).
 // A node.exe run passes only when its status is 0 and its TAP summary says
 // every test passed (scripts/lib/test-summary.js): under Wine a status of 0
@@ -22,6 +25,7 @@ const { ensureDisplay } = require('./lib/xvfb');
 const buildWin = require('./build-win');
 const wineEnv = require('./lib/wine-session');
 const libmpvWin = require('./lib/libmpv-win-dll');
+const pulse = require('../testkit/pulse');
 const paths = require('../testkit/paths');
 const { runFailure } = require('./lib/test-summary');
 
@@ -80,9 +84,11 @@ async function main() {
   const host = wineEnv.ensureRenamedHost(nodeExe);
   const display = await ensureDisplay();
   let wine = null;
-  const cleanUp = () => {
+  let sound = null;
+  const cleanUp = async () => {
     if (wine) wine.stop();
     display.stop();
+    if (sound) await sound.stop();
   };
   // Interrupted while node.exe runs, the run ends it through the wineserver,
   // still prints what it wrote, and stops Xvfb on the way out.
@@ -93,17 +99,21 @@ async function main() {
       if (wine) {
         wine.stop();
       } else {
-        cleanUp();
-        process.exit(128 + number);
+        cleanUp().finally(() => process.exit(128 + number));
       }
     });
   }
   try {
+    const real = runs.find((run) => run.label === 'node-test-libmpv');
+    if (real) {
+      sound = await startSound();
+      Object.assign(real.env, sound.env);
+    }
     const opened = process.hrtime.bigint();
     wine = await wineEnv.openWine({
       display: display.display,
       // Test files named by absolute paths may lie outside this checkout.
-      binds: [options.buildDir, ...files.filter((file) => path.isAbsolute(file)).map((file) => path.dirname(file))],
+      binds: [options.buildDir, ...(sound ? [sound.dir] : []), ...files.filter((file) => path.isAbsolute(file)).map((file) => path.dirname(file))],
       env: { LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(options.buildDir) },
     });
     console.log(`wine 10 session open after ${seconds(opened)} s`);
@@ -121,8 +131,22 @@ async function main() {
     if (interruptedBy) return 128 + interruptedBy;
     return failed.length === 0 ? 0 : 1;
   } finally {
-    cleanUp();
+    await cleanUp();
   }
+}
+
+// The real libmpv's sound server, and its recorder for the cases.
+async function startSound() {
+  const server = await pulse.startServer();
+  const recorder = await server.serveRecordings();
+  return {
+    dir: server.dir,
+    env: { ...server.env, LUMERACK_TEST_PULSE_RECORDER: recorder.url },
+    async stop() {
+      await recorder.close();
+      await server.stop();
+    },
+  };
 }
 
 main().then(

@@ -186,6 +186,9 @@ const settings = {
   // LUMERACK_TEST_MEDIA: the folder of the clips the real-libmpv cases play
   // under Wine (a Windows path; scripts/lib/libmpv-win-dll.js sets it).
   testMedia: () => process.env.LUMERACK_TEST_MEDIA ?? '',
+  // LUMERACK_TEST_PULSE_RECORDER: where a Windows case asks for recordings
+  // of the tests' PulseAudio sink (testkit/pulse.js; npm run test:win sets it).
+  pulseRecorder: () => process.env.LUMERACK_TEST_PULSE_RECORDER ?? '',
   // LUMERACK_PACKAGE_FIXTURE: the file in which npm run test:package
   // describes what its install did, for the tests of test/package/.
   packageFixture: () => JSON.parse(fs.readFileSync(process.env.LUMERACK_PACKAGE_FIXTURE, 'utf8')),

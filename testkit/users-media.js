@@ -77,6 +77,11 @@ const SPDIF_CASES = {
   'DTS passed through': { file: 'users-dts.mka', expect: { audio: 'dts', audioOut: 'spdif-dts' } },
 };
 
+// The same where the add-on's options leave audio-spdif out (Linux: see
+// docs/ARCHITECTURE.md, "The Linux fixed options") and the app sets it.
+const APP_SPDIF = { 'audio-spdif': 'ac3,eac3,dts,dts-hd,truehd' };
+const SPDIF_BY_APP_CASES = Object.fromEntries(Object.entries(SPDIF_CASES).map(([label, row]) => [label, { ...row, options: APP_SPDIF }]));
+
 // The self-signed certificate of the HTTPS case (made with openssl beside
 // the clips: Node cannot make one, and the Windows node.exe cannot run it).
 const CERTIFICATE = { key: 'users-tls-key.pem', cert: 'users-tls-cert.pem' };
@@ -185,4 +190,4 @@ function checkCases(cases, results, assert) {
   assert.deepEqual(failures, []);
 }
 
-module.exports = { CLIPS, SUBTITLES, CASES, SPDIF_CASES, CERTIFICATE, certificateArgs, writeSubtitles, serveMedia, playCase, checkCases };
+module.exports = { CLIPS, SUBTITLES, CASES, SPDIF_CASES, SPDIF_BY_APP_CASES, CERTIFICATE, certificateArgs, writeSubtitles, serveMedia, playCase, checkCases };

@@ -25,7 +25,7 @@ const PLAYER_OPTIONS = process.platform === 'win32'
   ]
   : [
     ['vo', 'gpu-next'], ['gpu-api', 'auto'], ['gpu-context', 'x11egl'], ['hwdec', 'auto-safe'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
-    ['ao', 'null'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes'], ['input-cursor', 'no'],
+    ['ao', 'null'], ['audio-exclusive', 'yes'], ['input-cursor', 'no'],
     ['window-dragging', 'no'], ['gpu-sw', 'yes'],
   ];
 

@@ -20,7 +20,7 @@ function videoRect(win, screen) {
 
 // Plays `file` in `win`, a BrowserWindow without a menu bar (main.js removes
 // it: Electron's default menu bar lies inside the client area on Windows,
-// 20 DIP at the top).
+// 20 DIP at the top). Returns { play(next) } for the files after it.
 function playInWindow(win, screen, file) {
   let ended = false;
   // The page's position and the end of the file. libmpv's events come at
@@ -50,7 +50,15 @@ function playInWindow(win, screen, file) {
   const follow = () => player.resize(...videoRect(win, screen));
   for (const event of ['resize', 'moved', 'enter-full-screen', 'leave-full-screen', 'enter-html-full-screen']) win.on(event, follow);
   screen.on('display-metrics-changed', follow);
-  player.command('loadfile', file);
+  // A file's end leaves `pause` at `yes` (keep-open pauses on the last
+  // frame), and pause belongs to the player, not to the file: a file loaded
+  // after it would start paused. So each load also unpauses.
+  const play = (next) => {
+    ended = false;
+    player.command('loadfile', next);
+    player.setProperty('pause', 'no');
+  };
+  play(file);
 
   // 'stop' gives back the audio device, which libmpv holds in exclusive mode
   // on Windows; the video output stays (force-window), so the reads below
@@ -82,6 +90,7 @@ function playInWindow(win, screen, file) {
     clearInterval(ticks);
     screen.off('display-metrics-changed', follow);
   });
+  return { play };
 }
 
 module.exports = { playInWindow, videoRect };

@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { libmpvWin: layout } = require('../../testkit/paths');
 const usersMedia = require('../../testkit/users-media');
+const soundMedia = require('../../testkit/sound-media');
 
 const available = () => fs.existsSync(layout.dll);
 
@@ -65,14 +66,29 @@ function makeUsersMedia(dir) {
   return dir;
 }
 
-const ensureMedia = () => makeUsersMedia(makeClips(layout.mediaDir, CLIPS));
+// A display's ICC profile, for the colour management case: Adobe RGB (1998),
+// wider than the sRGB of the clips, from Debian's colord-data
+// (scripts/install-win-deps.sh), copied beside the clips for the Windows
+// programs, which see only the checkout.
+const ICC_PROFILE = { name: 'AdobeRGB1998.icc', from: '/usr/share/color/icc/colord/AdobeRGB1998.icc' };
+
+function copyIccProfile(dir) {
+  const file = path.join(dir, ICC_PROFILE.name);
+  if (fs.existsSync(file)) return dir;
+  if (!fs.existsSync(ICC_PROFILE.from)) throw new Error(`${ICC_PROFILE.from} is missing: bash scripts/install-win-deps.sh`);
+  fs.copyFileSync(ICC_PROFILE.from, file);
+  return dir;
+}
+
+// All of them, with the clips of the sound cases (testkit/sound-media.js).
+const ensureMedia = () => makeClips(makeUsersMedia(makeClips(layout.mediaDir, CLIPS)), soundMedia.CLIPS);
 
 // What the Windows processes need, with paths already in Windows form.
 function environment(toWindowsPath) {
   return {
     LUMERACK_MPV_LIBMPV_DIR: toWindowsPath(layout.dllDir),
-    LUMERACK_TEST_MEDIA: toWindowsPath(ensureMedia()),
+    LUMERACK_TEST_MEDIA: toWindowsPath(copyIccProfile(ensureMedia())),
   };
 }
 
-module.exports = { available, makeClips, makeUsersMedia, ensureMedia, environment };
+module.exports = { ICC_PROFILE, available, makeClips, makeUsersMedia, ensureMedia, environment };

@@ -10,7 +10,10 @@
 const debianRoot = require('./debian-root');
 
 // No sound card on a test machine: ALSA's default device swallows what it
-// is given, so that Windows audio finds a device to open.
+// is given, so that Windows audio finds a device to open. Where PULSE_SERVER
+// names a server (npm run test:win starts one, testkit/pulse.js), Wine's
+// winepulse takes it instead: winepulse is part of libwine, and libpulse0 is
+// one of libwine's own dependencies, so the packages below bring both.
 const ASOUND_CONF = 'pcm.!default { type null }\n';
 
 const WINE_ROOT = {

@@ -39,6 +39,7 @@ SOURCES=(
   "vulkan-loader  1.4.309.0-1                    trixie"
   "dav1d          1.5.1-1                        trixie"
   "zlib           1:1.3.dfsg+really1.3.1-1+deb13u1 trixie"
+  "lcms2          2.16-2+deb13u2                 trixie"
 )
 HOST=x86_64-w64-mingw32
 
@@ -197,6 +198,17 @@ apply_patches() {  # step dir
     [ -f "$patch" ] && patch -d "$2" -p1 --forward <"$patch"
   done
   return 0
+}
+
+# Patches of the package's Debian tarball (debian/patches/NAME), for the
+# fixes Debian carries that the upstream tarball lacks.
+apply_debian_patches() {  # package dir patch-name...
+  local package="$1" dir="$2" name
+  shift 2
+  for name in "$@"; do
+    tar xf "$(debian_tarball "$package" "$(version_of "$package")")" -O "debian/patches/$name" |
+      patch -d "$dir" -p1 --forward
+  done
 }
 
 # ---- The build root --------------------------------------------------------------
@@ -406,6 +418,17 @@ Cflags: -I\${prefix}/include
 EOF
 }
 
+# LittleCMS: libplacebo's colour management (icc-profile, icc-profile-auto),
+# with Debian's security fixes to 2.16. Its plugins (fastfloat, threaded) are
+# GPL 3 and stay off; no JPEG or TIFF (the utilities' only use of them).
+lcms2_flags=(-Djpeg=disabled -Dtiff=disabled -Dutils=false -Dsamples=false -Dfastfloat=false
+  -Dthreaded=false)
+build_lcms2() {
+  unpack lcms2 "$1/src"
+  apply_debian_patches lcms2 "$1/src" CVE-2026-41254.patch CVE-2026-42798.patch
+  meson_build "$1/src" "$1/build" "${lcms2_flags[@]}"
+}
+
 # AV1 in software (FFmpeg's own av1 decoder needs a hardware decoder).
 dav1d_flags=(-Denable_tools=false -Denable_examples=false -Denable_tests=false -Denable_docs=false
   -Dlogging=false)
@@ -512,7 +535,7 @@ EOF
 }
 
 libplacebo_flags=(-Dvulkan=disabled -Dopengl=enabled -Dd3d11=enabled -Dshaderc=enabled
-  -Dglslang=disabled -Dlcms=disabled -Ddovi=enabled -Dlibdovi=disabled -Ddemos=false
+  -Dglslang=disabled -Dlcms=enabled -Ddovi=enabled -Dlibdovi=disabled -Ddemos=false
   -Dtests=false -Dbench=false -Dfuzz=false -Dunwind=disabled -Dxxhash=disabled)
 build_libplacebo() {
   unpack libplacebo "$1/src"
@@ -552,7 +575,7 @@ build_mpv() {
 
 # Started in this order as soon as what they build on is done, a few at a
 # time: the configure scripts and the slowest links run on one core each.
-STEPS=(headers shaderc zlib dav1d ffmpeg spirv_cross fribidi freetype harfbuzz libass lua libplacebo mpv)
+STEPS=(headers shaderc zlib dav1d ffmpeg spirv_cross fribidi freetype harfbuzz libass lua lcms2 libplacebo mpv)
 max_parallel=3
 step_package() {  # step -> the Debian source package(s) it builds
   case "$1" in
@@ -569,8 +592,8 @@ step_deps() {  # step -> the steps whose output it builds on
     harfbuzz) echo freetype ;;
     libass) echo fribidi freetype harfbuzz ;;
     ffmpeg) echo zlib dav1d ;;
-    libplacebo) echo headers spirv_cross shaderc ;;
-    mpv) echo headers fribidi freetype harfbuzz libass lua zlib dav1d ffmpeg spirv_cross shaderc libplacebo ;;
+    libplacebo) echo headers spirv_cross shaderc lcms2 ;;
+    mpv) echo headers fribidi freetype harfbuzz libass lua zlib dav1d ffmpeg spirv_cross shaderc lcms2 libplacebo ;;
   esac
 }
 
@@ -651,6 +674,7 @@ step_notes() {  # step -> what its build changes in the upstream source, for ver
     libass) ;;
     libplacebo) echo "compiled with -DPL_STATIC instead of -DPL_EXPORT (no pl_* exports)" ;;
     zlib) echo "its library's files compiled into libz.a (no minizip, no programs)" ;;
+    lcms2) echo "Debian's debian/patches/CVE-2026-41254.patch and CVE-2026-42798.patch applied" ;;
     ffmpeg) echo "config.h: the work folder in FFMPEG_CONFIGURATION written as \".\"" ;;
     mpv) echo "libmpv-2.dll stripped; config.h: the work folder in CONFIGURATION written as \".\"" ;;
   esac
@@ -659,7 +683,7 @@ step_notes() {  # step -> what its build changes in the upstream source, for ver
 step_patch_notes() {  # step -> each of its patches with the purpose its first line states
   local patch
   for patch in "$patches/$1"-*.patch; do
-    [ -f "$patch" ] && echo "  patch: $(basename "$patch"): $(sed "/^$/q" "$patch" | tr "\n" " " | sed "s/ *$//")"
+    [ -f "$patch" ] && echo "  patch: $(basename "$patch"): $(sed -n -e '/^$/q' -e '/^--- /q' -e p "$patch" | tr "\n" " " | sed "s/ *$//")"
   done
   return 0
 }
@@ -723,7 +747,7 @@ license_files() {  # package -> upstream files to carry (paths in its tree)
     freetype) echo LICENSE.TXT docs/FTL.TXT ;;
     glslang) echo LICENSE.txt ;;
     vulkan-loader) echo vulkan-headers/LICENSE.md ;;
-    zlib) echo LICENSE ;;
+    zlib | lcms2) echo LICENSE ;;
     lua5.2) ;;  # its licence is the block at the end of lua.h
     *) say "no licence files named for $1"; return 1 ;;
   esac

@@ -30,7 +30,7 @@ const FIXED_OPTIONS = process.platform === 'win32'
   ? [['vo', 'gpu-next'], ['gpu-api', 'd3d11'], ['hwdec', 'd3d11va'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
     ['ao', 'wasapi'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes']]
   : [['vo', 'gpu-next'], ['gpu-api', 'auto'], ['gpu-context', 'x11egl'], ['hwdec', 'auto-safe'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
-    ['ao', 'pipewire,pulse,alsa'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes'],
+    ['ao', 'pipewire,pulse,alsa'], ['audio-exclusive', 'yes'],
     ['input-cursor', 'no'], ['window-dragging', 'no']];
 
 const callsSince = (start) => double.calls().slice(start).map(({ fn, args }) => [fn, ...args]);

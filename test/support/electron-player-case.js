@@ -24,7 +24,7 @@ async function run(clip) {
   // The add-on's child window in the host, where the video is drawn.
   const videoWindow = () => hostWindow.children(id).map((child) => hostWindow.geometry(child));
 
-  playInWindow(win, screen, clip);
+  const controls = playInWindow(win, screen, clip);
   player = players[0].player;
   seen.attached = videoWindow();
   const position = await waitFor(() => win.sent.find(([channel, value]) => channel === 'mpv' && value !== null), { what: 'a position sent to the page' });
@@ -38,7 +38,17 @@ async function run(clip) {
   screen.emit('display-metrics-changed');
   seen.afterScaleChange = videoWindow();
   await waitFor(() => win.sent.some(([channel]) => channel === 'mpv-ended'), { what: 'the end of the file sent to the page' });
-  seen.atTheEnd = { eof: player.getProperty('eof-reached'), vo: player.getProperty('current-vo'), endedSent: win.sent.filter(([channel]) => channel === 'mpv-ended').length };
+  // keep-open pauses once the last of the sound has played, a moment after
+  // eof-reached.
+  await waitFor(() => player.getProperty('pause') === 'yes', { what: 'the player paused at the end' });
+  seen.atTheEnd = { eof: player.getProperty('eof-reached'), pause: player.getProperty('pause'), vo: player.getProperty('current-vo'), endedSent: win.sent.filter(([channel]) => channel === 'mpv-ended').length };
+
+  // The next file, loaded over the end of the first: it plays, and its own
+  // end is told to the page again.
+  controls.play(clip);
+  await waitFor(() => player.getProperty('eof-reached') === 'no' && Number(player.getProperty('time-pos')) > 0.2, { what: 'the next file playing' });
+  seen.nextFile = { pause: player.getProperty('pause') };
+  await waitFor(() => win.sent.filter(([channel]) => channel === 'mpv-ended').length === 2, { what: 'the end of the next file sent to the page' });
 
   win.close();
   seen.rightAfterClose = { destroyed: win.isDestroyed() };

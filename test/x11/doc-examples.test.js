@@ -83,7 +83,7 @@ test('an example fails when it throws, when its onEvent throws, or when its atta
   }
 });
 
-test("the Electron example's player follows its window in device pixels, tells the page the file ended, and gives the audio device back before the window goes", { skip }, () => {
+test("the Electron example's player follows its window in device pixels, tells the page the file ended, plays the next file unpaused, and gives the audio device back before the window goes", { skip }, () => {
   const result = runExample(path.join(__dirname, '..', 'support', 'electron-player-case.js'), [media.files[0]]);
   assert.equal(result.status, 0, output(result));
   const seen = JSON.parse(result.stdout.split('\n').at(-1));
@@ -93,8 +93,10 @@ test("the Electron example's player follows its window in device pixels, tells t
   assert.deepEqual(seen.afterScaleChange, [{ x: 0, y: 0, width: 600, height: 338 }]);
   assert.match(seen.firstPosition, /^\d+\.\d+$/, 'onEvent sends the position to the page');
   assert.equal(seen.voWhilePlaying, 'gpu-next');
-  // keep-open holds the file at its end: the page is told once.
-  assert.deepEqual(seen.atTheEnd, { eof: 'yes', vo: 'gpu-next', endedSent: 1 });
+  // keep-open holds the file at its end, paused: the page is told once.
+  assert.deepEqual(seen.atTheEnd, { eof: 'yes', pause: 'yes', vo: 'gpu-next', endedSent: 1 });
+  // play() loads the next file and unpauses: it plays to its own end.
+  assert.deepEqual(seen.nextFile, { pause: 'no' });
   // The first close is put off until 'stop' has given the audio device back;
   // force-window keeps the video output, so no read waits on its closing.
   // The example closes the window itself then.

@@ -10,7 +10,7 @@ const media = require('../../testkit/users-media');
 const { ensureMedia } = require('../../scripts/lib/libmpv-win-dll');
 const { runChild } = require('../support/child');
 
-const { CASES, SPDIF_CASES, checkCases } = media;
+const { CASES, SPDIF_BY_APP_CASES, checkCases } = media;
 const skip = host.displaySkip();
 
 // The player as the add-on sets it up (gpu-sw for Xvfb, ao=null), one
@@ -42,8 +42,8 @@ test('the kinds of file and stream users bring play, each decoded', { skip }, (t
   checkCases(CASES, results, assert);
 });
 
-test('AC-3 and DTS go out as S/PDIF with the add-on\'s audio-spdif and an output that takes them', { skip }, (t) => {
-  const results = playTable('SPDIF_CASES');
+test('AC-3 and DTS go out as S/PDIF where the app sets audio-spdif and the output takes them', { skip }, (t) => {
+  const results = playTable('SPDIF_BY_APP_CASES');
   t.diagnostic(JSON.stringify(results));
-  checkCases(SPDIF_CASES, results, assert);
+  checkCases(SPDIF_BY_APP_CASES, results, assert);
 });

@@ -103,7 +103,7 @@ test('after attach libmpv runs with the fixed options and the child as wid', { s
     osc: 'no',
     vo: 'gpu-next',
     'gpu-context': 'x11egl',
-    'audio-spdif': 'ac3,eac3,dts,dts-hd,truehd',
+    'audio-spdif': '',
     'audio-exclusive': 'yes',
     'input-cursor': 'no',
     'window-dragging': 'no',
