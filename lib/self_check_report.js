@@ -37,13 +37,15 @@ function deviceNames(list) {
 }
 
 // Whether libmpv opened the device for the audio output alone. WASAPI is the
-// output that has both ways: it opens in exclusive mode with
-// audio-exclusive=yes or for S/PDIF, never falling back to shared. Of the
-// others libmpv's properties tell nothing, and PulseAudio and PipeWire are
-// shared by design.
-function audioMode(ao, exclusiveAsked, spdifTaken) {
+// output that has both ways; its log says which it opened (`wasapiMode`,
+// self_check_run.js). Without the log, WASAPI is taken to be exclusive where
+// audio-exclusive=yes or S/PDIF asked for it, which mpv as released never
+// turns into shared. Of the other outputs libmpv tells nothing, and
+// PulseAudio and PipeWire are shared by design.
+function audioMode(ao, exclusiveAsked, spdifTaken, wasapiMode) {
   if (ao === null) return 'none';
-  return ao === 'wasapi' && (exclusiveAsked || spdifTaken) ? 'exclusive' : 'shared';
+  if (ao !== 'wasapi') return 'shared';
+  return wasapiMode ?? (exclusiveAsked || spdifTaken ? 'exclusive' : 'shared');
 }
 
 function platformPart() {
@@ -71,7 +73,7 @@ function videoPart(readings, p) {
   };
 }
 
-function audioPart(p) {
+function audioPart(p, wasapi = {}) {
   const ao = p['current-ao'] ?? null;
   const format = p['audio-out-params/format'] ?? null;
   const spdifTaken = typeof format === 'string' && format.startsWith('spdif');
@@ -79,8 +81,9 @@ function audioPart(p) {
     ao,
     device: p['audio-device'] ?? null,
     devices: deviceNames(p['audio-device-list']),
-    mode: audioMode(ao, p['audio-exclusive'] === 'yes', spdifTaken),
+    mode: audioMode(ao, p['audio-exclusive'] === 'yes', spdifTaken, wasapi.mode ?? null),
     exclusiveAsked: p['audio-exclusive'] === 'yes',
+    exclusiveRefused: ao === 'wasapi' && wasapi.exclusiveRefused === true,
     spdif: { asked: p['audio-spdif'] ?? null, taken: spdifTaken },
     codec: p['audio-codec-name'] ?? null,
     format,
@@ -122,7 +125,7 @@ function problemsOf(report, readings) {
   }
   if (audio.ao === null) {
     const exclusive = report.platform.os === 'win32' && audio.exclusiveAsked;
-    problems.push(`No audio output opened: nothing is heard${exclusive ? ' (audio-exclusive=yes: another app may hold the device, or the device refuses exclusive mode)' : ''}. ${seeDocs('no-audio-output')}`);
+    problems.push(`No audio output opened: nothing is heard${exclusive ? ' (audio-exclusive=yes: another app may hold the device, or the device refuses exclusive mode, and this libmpv does not fall back to shared mode)' : ''}. ${seeDocs('no-audio-output')}`);
   } else if (audio.ao === 'null') {
     problems.push(`Audio goes to libmpv's null output (ao=null): nothing is heard. ${seeDocs('no-audio-output')}`);
   }
@@ -150,7 +153,7 @@ function buildReport(readings, { libmpvPath, version }) {
     host: hostPart(),
     libmpv: { path: libmpvPath, mpvVersion: p['mpv-version'] ?? null, ffmpegVersion: p['ffmpeg-version'] ?? null },
     video: videoPart(readings, p),
-    audio: audioPart(p),
+    audio: audioPart(p, readings.wasapi),
     calls: callsPart(readings),
     check: { ...readings.settings, rect: readings.rect, ms: round(readings.ms, 0), released: readings.released === true },
   };
@@ -172,7 +175,7 @@ function formatReport(report) {
       `codec ${orNone(video.codec)}, hwdec asked ${orNone(video.hwdec.asked)}, in use ${orNone(video.hwdec.current)}; first frame ${video.firstFrameMs === null ? 'none' : `${video.firstFrameMs} ms`}; ` +
       `dropped ${orNone(video.droppedFrames)} (decoder ${orNone(video.decoderDroppedFrames)}); ${video.width ?? '?'}x${video.height ?? '?'}`,
     `audio: ao ${orNone(audio.ao)}, device ${orNone(audio.device)} of ${audio.devices.length} listed, mode ${audio.mode}` +
-      `${audio.exclusiveAsked ? ' (exclusive asked)' : ''}; S/PDIF asked ${orNone(audio.spdif.asked)}, ${audio.spdif.taken ? 'taken' : 'not taken'}; codec ${orNone(audio.codec)}`,
+      `${audio.exclusiveAsked ? ' (exclusive asked)' : ''}${audio.exclusiveRefused ? ' (exclusive refused)' : ''}; S/PDIF asked ${orNone(audio.spdif.asked)}, ${audio.spdif.taken ? 'taken' : 'not taken'}; codec ${orNone(audio.codec)}`,
     `calls: attach ${orNone(calls.attachMs)} ms; getProperty median ${orNone(calls.getPropertyUs)} µs over ${calls.reads}; ` +
       `longest ${orNone(calls.longestMs.open)} ms while opening, ${orNone(calls.longestMs.stop)} ms around stop`,
     `released: ${check.released ? 'audio device given back after stop' : 'NOT given back within a second'}; the check took ${orNone(check.ms)} ms`,

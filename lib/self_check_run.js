@@ -12,6 +12,9 @@
 // made then can wait for ever there: docs/responsiveness.md); stop gives the
 // audio device back, and the wait for it reads current-ao and current-vo
 // only. The collector destroys the player later, its window first.
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { checkHandle, checkRect, checkOptions, describeSettings } = require('./self_check_arguments');
 const { buildReport } = require('./self_check_report');
 const { loadedLibmpv } = require('./load');
@@ -138,6 +141,35 @@ async function release(timed) {
   return { released: released === true, ao };
 }
 
+// WASAPI's mode, which no property of libmpv's tells, is in its log: each
+// format it settles on is logged "Accepted as … (exclusive)" or "(shared)",
+// and the last one is the stream that opened. The companion's DLL opens
+// shared mode where the device refuses exclusive mode, and says so
+// ("Exclusive mode refused"). So the check's player logs to a temporary file
+// of its own, read once the device is given back and then removed.
+function wasapiLog() {
+  const file = path.join(os.tmpdir(), `lumerack-mpv-self-check-${process.pid}-${Date.now()}.log`);
+  return {
+    file,
+    read(timed) {
+      // An empty log-file closes the file, so that Windows lets it be removed.
+      timed.set('log-file', '');
+      let text = '';
+      try {
+        text = fs.readFileSync(file, 'utf8');
+        fs.rmSync(file, { force: true });
+      } catch {
+        // No log (an app's own log-file replaced it): the mode is inferred.
+      }
+      const accepted = [...text.matchAll(/\[ao\/wasapi\] Accepted as .* \((exclusive|shared)\)\s*$/gm)];
+      return {
+        mode: accepted.length > 0 ? accepted[accepted.length - 1][1] : null,
+        exclusiveRefused: /\[ao\/wasapi\] Exclusive mode refused/.test(text),
+      };
+    },
+  };
+}
+
 // The player's idle video output shows black until the collector destroys
 // it: moved out of sight, beyond the host's client area (a child window is
 // clipped to its parent), at the same size, so libmpv draws nothing new.
@@ -152,8 +184,10 @@ async function play(MpvPlayer, handle, rect, settings) {
   const started = now();
   const timed = new TimedPlayer(MpvPlayer);
   const readings = { settings: describeSettings(settings), rect, firstFrameDeadlineMs: FIRST_FRAME_DEADLINE_MS, patternRate: PATTERN_RATE };
+  const log = wasapiLog();
   try {
     timed.set('force-window', 'yes');
+    timed.set('log-file', log.file);
     const attachStart = now();
     readings.attached = timed.timed((player) => player.attach(handle, rect.x, rect.y, rect.width, rect.height));
     readings.attachMs = msSince(attachStart);
@@ -166,6 +200,7 @@ async function play(MpvPlayer, handle, rect, settings) {
     if (readings.firstFrameMs !== null) readings.readUs = await timeReads(timed, settings.seconds);
     readings.properties = readAll(timed);
     ({ released: readings.released, ao: readings.afterStopAo } = await release(timed));
+    readings.wasapi = log.read(timed);
     putAway(timed, rect);
     return readings;
   } finally {

@@ -28,14 +28,20 @@ const KNOWN = {
 // an H.264 file: what each shows in the report, beside what every report
 // must say (checkReport).
 const CASES = {
-  "the add-on's options (exclusive)": {
-    check: (report) => assert.ok(['none', 'exclusive'].includes(report.audio.mode), JSON.stringify(report.audio)),
+  // The run's PulseAudio server refuses exclusive mode, as many devices do:
+  // the companion's DLL opens it in shared mode, and its log says so.
+  "the add-on's options, exclusive mode refused": {
+    check: (report, sections) => {
+      assert.equal(report.audio.ao, 'wasapi', JSON.stringify(report.audio));
+      assert.deepEqual([report.audio.mode, report.audio.exclusiveAsked, report.audio.exclusiveRefused], ['shared', true, true]);
+      assert.deepEqual(sections, [], 'nothing wrong with the pattern');
+    },
   },
   'shared mode': {
     properties: { 'audio-exclusive': 'no' },
     check: (report, sections) => {
       assert.equal(report.audio.ao, 'wasapi', 'WASAPI opens the device in shared mode');
-      assert.equal(report.audio.mode, 'shared');
+      assert.deepEqual([report.audio.mode, report.audio.exclusiveRefused], ['shared', false]);
       assert.ok(report.audio.devices.some((name) => name.startsWith('wasapi/')), JSON.stringify(report.audio.devices));
       assert.deepEqual(sections, [], 'nothing wrong with the pattern in shared mode');
     },
