@@ -340,6 +340,9 @@ freetype_flags=(-Dbrotli=disabled -Dbzip2=disabled -Dharfbuzz=disabled -Dpng=dis
   -Dzlib=disabled -Dtests=disabled)
 build_freetype() {
   unpack freetype "$1/src"
+  # Fonts come from users' files (a subtitle track's attachments): Debian's
+  # security fixes go in.
+  apply_debian_patches freetype "$1/src" CVE-2026-23865.patch CVE-2026-95512.patch
   # Its meson build marks the library DLL_EXPORT on Windows even when static,
   # which would make libmpv-2.dll re-export all of FreeType.
   sed -i "/-DDLL_EXPORT=1/d" "$1/src/meson.build"
@@ -353,6 +356,7 @@ harfbuzz_flags=(-Dfreetype=enabled -Dglib=disabled -Dgobject=disabled -Dcairo=di
   -Dbenchmark=disabled)
 build_harfbuzz() {
   unpack harfbuzz "$1/src"
+  apply_debian_patches harfbuzz "$1/src" 0001-cmap-malloc-fail-test-5710.patch
   # libass needs the shaper only: the font subsetter (libharfbuzz-subset) is
   # as much to compile again, so it is neither built nor installed. The
   # library is compiled from harfbuzz.cc, upstream's one-file form of the
@@ -399,6 +403,8 @@ EOF
 zlib_flags=(-O2)
 build_zlib() {
   unpack zlib "$1/src"
+  apply_debian_patches zlib "$1/src" Check-for-negative-lengths-in-crc32_combine-function.patch \
+    Fix-buffer-overflow-bug-in-non-blocking-gzwrite.patch
   local f objs=()
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
     inflate inftrees trees uncompr zutil; do
@@ -667,13 +673,13 @@ run_steps() {
 
 step_notes() {  # step -> what its build changes in the upstream source, for versions.txt
   case "$1" in
-    freetype) echo "-DDLL_EXPORT=1 dropped from meson.build (static: no re-exports)" ;;
-    harfbuzz) echo "libharfbuzz-subset not built; the library compiled from harfbuzz.cc (one file); -Os" ;;
+    freetype) echo "Debian's debian/patches/CVE-2026-23865.patch and CVE-2026-95512.patch applied; -DDLL_EXPORT=1 dropped from meson.build (static: no re-exports)" ;;
+    harfbuzz) echo "Debian's debian/patches/0001-cmap-malloc-fail-test-5710.patch applied (a security fix); libharfbuzz-subset not built; the library compiled from harfbuzz.cc (one file); -Os" ;;
     shaderc) echo "-O1" ;;
     spirv_cross) echo "-O1" ;;
     libass) ;;
     libplacebo) echo "compiled with -DPL_STATIC instead of -DPL_EXPORT (no pl_* exports)" ;;
-    zlib) echo "its library's files compiled into libz.a (no minizip, no programs)" ;;
+    zlib) echo "Debian's debian/patches/Check-for-negative-lengths-in-crc32_combine-function.patch and Fix-buffer-overflow-bug-in-non-blocking-gzwrite.patch applied; its library's files compiled into libz.a (no minizip, no programs)" ;;
     lcms2) echo "Debian's debian/patches/CVE-2026-41254.patch and CVE-2026-42798.patch applied" ;;
     ffmpeg) echo "config.h: the work folder in FFMPEG_CONFIGURATION written as \".\"" ;;
     mpv) echo "libmpv-2.dll stripped; config.h: the work folder in CONFIGURATION written as \".\"" ;;
