@@ -16,6 +16,10 @@ struct FixedOption {
 };
 
 #ifdef _WIN32
+// drag-and-drop and taskbar-progress keep libmpv's window from registering
+// an OLE drop target and making taskbar lists: files dropped over the video
+// go to the host window, as clicks do, and the taskbar button is the
+// host's. Why, at length: docs/ARCHITECTURE.md, "The Windows fixed options".
 constexpr FixedOption kFixedOptions[] = {
     {"vo", "gpu-next"},
     {"gpu-api", "d3d11"},
@@ -26,6 +30,8 @@ constexpr FixedOption kFixedOptions[] = {
     {"ao", "wasapi"},
     {"audio-spdif", "ac3,eac3,dts,dts-hd,truehd"},
     {"audio-exclusive", "yes"},
+    {"drag-and-drop", "no"},
+    {"taskbar-progress", "no"},
 };
 #else
 // The same set with Linux back-ends where the Windows rows name Windows ones:
