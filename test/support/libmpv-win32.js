@@ -160,8 +160,10 @@ const caseFile = (dir, name) => path.join(dir, 'cases', `${name}.js`);
 // window takes), through a device context Wine has freed, whose rectangle
 // it then gives the window's X11 client window: ConfigureWindow to
 // 13624128 x 1, BadAlloc. The add-on makes no X11 requests under Wine; on
-// Windows such a present fails harmlessly.
-const endedByWineX11 = (result) => result.platformStatus === 1 && result.signal === null && result.exitCode === null;
+// Windows such a present fails harmlessly. A case that printed its report
+// had its say: a watchdog that ends a hung case's process reports first.
+const endedByWineX11 = (result) =>
+  result.platformStatus === 1 && result.signal === null && result.exitCode === null && lastJsonLine(result.stdout) === null;
 
 // How many times a case ended by Wine's X11 driver is run again.
 const WINE_X11_RETRIES = 2;
