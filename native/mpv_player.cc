@@ -16,6 +16,10 @@ struct FixedOption {
 };
 
 #ifdef _WIN32
+// drag-and-drop and taskbar-progress keep libmpv's window from registering
+// an OLE drop target and making taskbar lists: files dropped over the video
+// go to the host window, as clicks do, and the taskbar button is the
+// host's. Why, at length: docs/ARCHITECTURE.md, "The Windows fixed options".
 constexpr FixedOption kFixedOptions[] = {
     {"vo", "gpu-next"},
     {"gpu-api", "d3d11"},
@@ -26,6 +30,8 @@ constexpr FixedOption kFixedOptions[] = {
     {"ao", "wasapi"},
     {"audio-spdif", "ac3,eac3,dts,dts-hd,truehd"},
     {"audio-exclusive", "yes"},
+    {"drag-and-drop", "no"},
+    {"taskbar-progress", "no"},
 };
 #else
 // The same set with Linux back-ends where the Windows rows name Windows ones:
@@ -62,6 +68,13 @@ constexpr int kDefaultHeight = 480;
 // llvmpipe's threads, Xlib's fatal IO error) where a layout bug in an app,
 // a logical size scaled twice, was enough to ask for one.
 constexpr int32_t kMaxVideoSize = 16384;
+
+// The smallest width or height the child window gets, on every platform.
+// An app that computes its rectangle before layout passes 0. libmpv's
+// Direct3D 11 output cannot start in a window of 0 x 0 and drops the file
+// it was opening; at 1 x 1 it starts, and a later resize shows the video.
+// (X11 has no empty windows at all.)
+constexpr int32_t kMinVideoSize = 1;
 
 // How long a player whose host window went first lets libmpv take to
 // notice: it has always done so within a few frames' time (see
@@ -103,16 +116,19 @@ int32_t ArgumentOr(const Napi::CallbackInfo& info, size_t index,
 }
 
 // A width or height, converted as every rectangle value is, then held to
-// kMaxVideoSize. A number beyond it counts as the largest size before the
-// conversion, which would otherwise keep its low 32 bits: 2**32 + 30000
-// would give a window of 30000 and 2**31 a negative one, where the caller
-// asked for a large one. Zero and negative sizes pass unchanged.
+// kMinVideoSize..kMaxVideoSize. A number beyond either bound counts as that
+// bound before the conversion, which would otherwise keep its low 32 bits:
+// 2**32 + 30000 would give a window of 30000 and 2**31 a negative one,
+// where the caller asked for a large one, and -(2**32) + 30000 one of 30000
+// where it asked for none. A value that is not a number counts as 0, with
+// the conversion's TypeError pending, and so as the smallest size.
 int32_t ToVideoSize(const Napi::Value& value) {
-  if (value.IsNumber() &&
-      value.As<Napi::Number>().DoubleValue() > kMaxVideoSize) {
-    return kMaxVideoSize;
+  if (value.IsNumber()) {
+    const double size = value.As<Napi::Number>().DoubleValue();
+    if (size > kMaxVideoSize) return kMaxVideoSize;
+    if (size < kMinVideoSize) return kMinVideoSize;
   }
-  return std::min(ToInt32(value), kMaxVideoSize);
+  return std::clamp(ToInt32(value), kMinVideoSize, kMaxVideoSize);
 }
 
 int32_t VideoSizeOr(const Napi::CallbackInfo& info, size_t index,

@@ -4,11 +4,13 @@
 // test/x11/ under one X display (a private Xvfb unless DISPLAY names a live
 // one). Which files run is decided by their folder alone.
 //
-//   node scripts/test.js [--build-dir DIR] [--sanitize] [--churn N] [test files...]
+//   node scripts/test.js [--build-dir DIR] [--sanitize] [--churn N] [--sequential N] [test files...]
 //
 // --sanitize builds with AddressSanitizer and UndefinedBehaviorSanitizer
 // and runs the tests under them (see sanitizer.js). --churn sets how many
-// players the churn tests make and destroy (their own default is small).
+// players the churn tests make and destroy, --sequential how many the
+// churn test that makes them one after another makes (their own defaults
+// are small).
 const { spawnSync } = require('node:child_process');
 const { ensureDisplay } = require('./lib/xvfb');
 const sanitizer = require('./lib/sanitizer');
@@ -16,11 +18,12 @@ const cmakeJs = require('./lib/cmake-js');
 const { root, cmakeJsOutput, linux, suites, testFilesIn } = require('../testkit/paths');
 
 function parseArguments(argv) {
-  const options = { buildDir: linux.buildDir, sanitize: false, churn: null, files: [] };
+  const options = { buildDir: linux.buildDir, sanitize: false, churn: null, sequential: null, files: [] };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--build-dir') options.buildDir = argv[++i];
     else if (argv[i] === '--sanitize') options.sanitize = true;
     else if (argv[i] === '--churn') options.churn = argv[++i];
+    else if (argv[i] === '--sequential') options.sequential = argv[++i];
     else options.files.push(argv[i]);
   }
   return options;
@@ -55,6 +58,7 @@ async function main() {
   const outputDir = outputDirOf(options);
   let env = { ...process.env, DISPLAY: display.display, LUMERACK_TEST_BUILD: outputDir };
   if (options.churn !== null) env.LUMERACK_CHURN_PLAYERS = options.churn;
+  if (options.sequential !== null) env.LUMERACK_SEQUENTIAL_PLAYERS = options.sequential;
   // Only the test processes run instrumented; Xvfb above does not.
   const reports = options.sanitize ? sanitizer.reportDirectory(outputDir) : null;
   if (reports) env = { ...env, ...sanitizer.environment(reports) };

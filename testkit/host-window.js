@@ -100,5 +100,13 @@ module.exports = {
     focus: (id) => native().focus(id),
     // { focus, foreground }: this thread's focus window and the foreground window.
     focusedWindow: () => native().focusedWindow(),
+    // OLE drag and drop of files (testkit/native/drop_win32.cc): the window
+    // takes dropped files (true when its drop target is registered); files
+    // dragged to a screen point and dropped there by DoDragDrop on this
+    // thread ({ result: 'drop' | 'cancel' | hex, effect }); the drops host
+    // windows took since the last call ([{ files, x, y }], screen pixels).
+    acceptDrops: (id) => native().acceptDrops(id),
+    dragFiles: (files, x, y) => native().dragFiles(files, x, y),
+    takeDrops: () => native().takeDrops(),
   },
 };

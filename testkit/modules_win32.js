@@ -1,7 +1,7 @@
 'use strict';
-// Windows only: the modules of this process, seen through the test helper
-// (testkit/native/helper_win32.cc). Host windows, on either platform, are
-// in ./host-window.
+// Windows only: the modules of this process, and its threads, windows and
+// memory, seen through the test helper (testkit/native/helper_win32.cc,
+// process_win32.cc). Host windows, on either platform, are in ./host-window.
 const { piecesOf } = require('./paths');
 const { buildDirectory } = require('./addon');
 const helper = require('./helper');
@@ -24,4 +24,11 @@ module.exports = {
   // { boundTo: file of the module stored for `dll` or null, targets: files the
   // import address table points into }; null when it delay-imports nothing from `dll`.
   delayImport: (file, dll) => native().delayImport(file, dll),
+  // The threads of this process alive now.
+  threadCount: () => native().threadCount(),
+  // The windows this process's threads own: top-level and message-only
+  // ones with all their descendants.
+  windowCount: () => native().windowCount(),
+  // { private, workingSet } in bytes: committed for this process alone, and resident.
+  processMemory: () => native().processMemory(),
 };

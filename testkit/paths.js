@@ -179,6 +179,10 @@ const settings = {
   // LUMERACK_CHURN_PLAYERS: how many players the churn tests make and
   // destroy (npm run test:churn: 1,000); each test has its own default.
   churnPlayers: (fallback) => Number(process.env.LUMERACK_CHURN_PLAYERS || fallback),
+  // LUMERACK_SEQUENTIAL_PLAYERS: how many players the churn tests that
+  // make them one after another make (npm run test:churn: 300 on Linux);
+  // each test has its own default.
+  sequentialPlayers: (fallback) => Number(process.env.LUMERACK_SEQUENTIAL_PLAYERS || fallback),
   // LUMERACK_STRESS_RUNS, LUMERACK_STRESS_JOBS: how many processes the
   // stress test starts, and how many at once.
   stressRuns: () => Number(process.env.LUMERACK_STRESS_RUNS || 100),

@@ -21,7 +21,8 @@ function benchNative() {
 const PLAYER_OPTIONS = process.platform === 'win32'
   ? [
     ['vo', 'gpu-next'], ['gpu-api', 'd3d11'], ['hwdec', 'd3d11va'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
-    ['ao', 'null'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes'], ['gpu-sw', 'yes'],
+    ['ao', 'null'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes'], ['drag-and-drop', 'no'],
+    ['taskbar-progress', 'no'], ['gpu-sw', 'yes'],
   ]
   : [
     ['vo', 'gpu-next'], ['gpu-api', 'auto'], ['gpu-context', 'x11egl'], ['hwdec', 'auto-safe'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],

@@ -28,7 +28,8 @@ const WS_CLIPCHILDREN = 0x02000000;
 const CHILD_STYLE = 0x54000000;
 const FIXED_OPTIONS = process.platform === 'win32'
   ? [['vo', 'gpu-next'], ['gpu-api', 'd3d11'], ['hwdec', 'd3d11va'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
-    ['ao', 'wasapi'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes']]
+    ['ao', 'wasapi'], ['audio-spdif', 'ac3,eac3,dts,dts-hd,truehd'], ['audio-exclusive', 'yes'],
+    ['drag-and-drop', 'no'], ['taskbar-progress', 'no']]
   : [['vo', 'gpu-next'], ['gpu-api', 'auto'], ['gpu-context', 'x11egl'], ['hwdec', 'auto-safe'], ['osc', 'no'], ['keep-open', 'yes'], ['idle', 'yes'],
     ['ao', 'pipewire,pulse,alsa'], ['audio-exclusive', 'yes'],
     ['input-cursor', 'no'], ['window-dragging', 'no']];

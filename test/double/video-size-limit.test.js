@@ -1,10 +1,12 @@
 'use strict';
-// The largest video window: attach and resize give the child window no
-// width or height above 16384, the largest that the renderers behind
-// libmpv draw (Direct3D 11's texture limit, llvmpipe's). A number beyond
-// it counts as 16384 before Node-API's 32-bit conversion could wrap it to
-// a small or negative size. Against the libmpv double and real host
-// windows (X11 here, user32 under Wine): what the window system was given.
+// The bounds of the video window: attach and resize give the child window
+// no width or height above 16384, the largest that the renderers behind
+// libmpv draw (Direct3D 11's texture limit, llvmpipe's), and none below 1:
+// a size of 0 or less, as an app passes before its layout is done, gives
+// 1, on Windows as on X11 (which has no empty windows). A number beyond
+// either bound counts as that bound before Node-API's 32-bit conversion
+// could wrap it. Against the libmpv double and real host windows (X11
+// here, user32 under Wine): what the window system was given.
 const double = require('../../testkit/double');
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -27,7 +29,14 @@ const SIZES = [
   { label: '2**32 + 30000, which 32 bits would make 30000', value: 2 ** 32 + 30000, size: LARGEST },
   { label: 'Number.MAX_SAFE_INTEGER', value: Number.MAX_SAFE_INTEGER, size: LARGEST },
   { label: 'Infinity', value: Infinity, size: LARGEST },
-  { label: '-(2**32) + 30000, which 32 bits make 30000', value: -(2 ** 32) + 30000, size: LARGEST },
+  { label: '0', value: 0, size: 1 },
+  { label: '-0', value: -0, size: 1 },
+  { label: '-1', value: -1, size: 1 },
+  { label: 'a fraction below 1, truncated to 0', value: 0.9, size: 1 },
+  { label: 'NaN, which converts to 0', value: NaN, size: 1 },
+  { label: '-Infinity', value: -Infinity, size: 1 },
+  { label: '-(2**31), the lowest 32-bit number', value: -(2 ** 31), size: 1 },
+  { label: '-(2**32) + 30000, which 32 bits would make 30000', value: -(2 ** 32) + 30000, size: 1 },
 ];
 // Each size as the width and as the height, the other side an ordinary one.
 const SIDES = {
@@ -42,7 +51,7 @@ function expectedGeometry(x, y, side, size) {
 test.beforeEach(() => double.reset());
 test.after(() => collect());
 
-test('attach makes the child window no larger than 16384 on either side', () => {
+test('attach makes the child window no larger than 16384 and no smaller than 1 on either side', () => {
   for (const { label, value, size } of SIZES) {
     for (const side of Object.keys(SIDES)) {
       const { width, height } = SIDES[side](value);
@@ -57,7 +66,7 @@ test('attach makes the child window no larger than 16384 on either side', () => 
   }
 });
 
-test('resize holds the child window to 16384 on either side, and moves it as asked', () => {
+test('resize holds the child window to 1..16384 on either side, and moves it as asked', () => {
   const hostId = host.create(200, 150);
   const player = new MpvPlayer({ onEvent });
   assert.equal(player.attach(host.handle(hostId), 0, 0, 50, 50), true);
@@ -84,7 +93,22 @@ test('a huge size beside a value that is not a number still throws after the wor
   assert.deepEqual(host.geometry(child), { x: 0, y: 5, width: LARGEST, height: LARGEST });
   assert.throws(() => player.resize(1, 2, Infinity, '300'), TypeError);
   host.sync();
-  const drawnHeight = process.platform === 'win32' ? 0 : 1; // X11 has no empty windows
-  assert.deepEqual(host.geometry(child), { x: 1, y: 2, width: LARGEST, height: drawnHeight });
+  assert.deepEqual(host.geometry(child), { x: 1, y: 2, width: LARGEST, height: 1 }, 'the value that is not a number counted as 0, and so as 1');
   host.destroy(hostId);
+});
+
+test('a width or height that is not a number throws after the work, with a window of 1 on that side', () => {
+  for (const bad of [undefined, null, '320', {}]) {
+    for (const side of Object.keys(SIDES)) {
+      const label = `${String(bad)} as ${side}`;
+      const { width, height } = SIDES[side](bad);
+      const hostId = host.create(200, 150);
+      const player = new MpvPlayer({ onEvent });
+      assert.throws(() => player.attach(host.handle(hostId), 3, 4, width, height), TypeError, label);
+      host.sync();
+      const [child] = host.children(hostId);
+      assert.deepEqual(host.geometry(child), expectedGeometry(3, 4, side, 1), label);
+      host.destroy(hostId);
+    }
+  }
 });

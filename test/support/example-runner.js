@@ -17,7 +17,12 @@
 // exports, if any, has settled), the runner waits until every player it
 // made has shown that it works: an attached player has called onEvent, a
 // player that loaded a file has had it open. An attach that returns false
-// fails the run: every example here means its attach to work.
+// fails the run: every example here means its attach to work. So does an
+// attach without force-window=yes set before it, unless SCRIPT says in a
+// comment why it needs none (a comment that names force-window): on
+// Windows, libmpv's video output closing under a read has hung the app
+// (docs/responsiveness.md), and apps copy the examples as they stand.
+const fs = require('node:fs');
 const path = require('node:path');
 const addon = require('../../testkit/addon');
 const hostWindow = require('../../testkit/host-window');
@@ -33,7 +38,7 @@ class MpvPlayer extends addon.load().MpvPlayer {
   #record;
 
   constructor(options) {
-    const record = { attached: null, loaded: false, events: 0, opened: false, player: null };
+    const record = { attached: null, forceWindowFirst: false, loaded: false, events: 0, opened: false, player: null };
     const onEvent = options?.onEvent;
     const watched = function () {
       record.events++;
@@ -45,6 +50,11 @@ class MpvPlayer extends addon.load().MpvPlayer {
     record.player = this;
     this.#record = record;
     players.push(record);
+  }
+
+  setProperty(name, value) {
+    if (this.#record.attached === null && String(name) === 'force-window') this.#record.forceWindowFirst = String(value) === 'yes';
+    return super.setProperty(name, value);
   }
 
   attach(...args) {
@@ -63,10 +73,17 @@ class MpvPlayer extends addon.load().MpvPlayer {
   }
 }
 
-async function settle() {
+// A line comment or block comment of the script that names force-window:
+// the script's word on why its players need none.
+const explainsForceWindow = (source) => /\/\/[^\n]*force-window|\/\*[\s\S]*?force-window[\s\S]*?\*\//.test(source);
+
+async function settle(source) {
   for (const [index, record] of players.entries()) {
     const which = `player ${index + 1}`;
     if (record.attached === false) throw new Error(`${which}: attach returned false`);
+    if (record.attached && !record.forceWindowFirst && !explainsForceWindow(source)) {
+      throw new Error(`${which}: attached without force-window=yes set before attach, and no comment says why it needs none`);
+    }
     if (record.attached) await waitFor(() => record.events > 0, { what: `${which}'s first onEvent call` });
     if (record.loaded) await waitFor(() => record.opened, { what: `the file ${which} loaded to open` });
   }
@@ -77,7 +94,7 @@ async function main(script) {
   globalThis.handle = hostWindow.handle(hostWindow.create(640, 360), 4);
   const exported = require(path.resolve(script));
   if (typeof exported?.then === 'function') await exported;
-  await settle();
+  await settle(fs.readFileSync(script, 'utf8'));
   process.exit(0);
 }
 

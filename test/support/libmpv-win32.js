@@ -125,12 +125,13 @@ function libmpvWindow(hostId) {
 
 // An app's UI thread takes its window messages all the time; node.exe's
 // does not, so a case does it on a timer. It matters with libmpv under
-// Wine: when libmpv's window thread hides or resizes its window, Wine sends
-// the window's parent, the add-on's child window of this thread, a
-// WM_ERASEBKGND and waits for it to be handled. Until this thread takes its
-// messages, libmpv's window thread waits, and with it whatever libmpv does
-// through that thread (see the video track case in win32-real/video.test.js
-// for the wait that no message loop ends).
+// Wine: a window hidden or resized without SWP_DEFERERASE has Wine send its
+// parent WM_NCPAINT and WM_ERASEBKGND and wait for them to be handled, and
+// libmpv's window is a child of the add-on's, of this thread. Until this
+// thread takes its messages, libmpv's window thread waits, and with it
+// whatever libmpv does through that thread (the DLL's mpv defers the erase
+// where its window goes; see the video track case in
+// win32-real/video.test.js for the wait that no message loop ended).
 const MESSAGE_LOOP_MS = 10;
 
 function runMessageLoop() {
@@ -156,8 +157,10 @@ const CASE_PRELUDE = "const { MpvPlayer, real, host, report } = require(process.
 // window takes), through a device context Wine has freed, whose rectangle
 // it then gives the window's X11 client window: ConfigureWindow to
 // 13624128 x 1, BadAlloc. The add-on makes no X11 requests under Wine; on
-// Windows such a present fails harmlessly.
-const endedByWineX11 = (result) => result.platformStatus === 1 && result.signal === null && result.exitCode === null;
+// Windows such a present fails harmlessly. A case that printed its report
+// had its say: a watchdog that ends a hung case's process reports first.
+const endedByWineX11 = (result) =>
+  result.platformStatus === 1 && result.signal === null && result.exitCode === null && lastJsonLine(result.stdout) === null;
 
 // How many times a case ended by Wine's X11 driver is run again.
 const WINE_X11_RETRIES = 2;

@@ -18,9 +18,11 @@ const FIXED_OPTIONS = {
   ao: 'wasapi',
   'audio-spdif': 'ac3,eac3,dts,dts-hd,truehd',
   'audio-exclusive': 'yes',
+  'drag-and-drop': 'no',
+  'taskbar-progress': 'no',
 };
 
-test('after attach libmpv holds all nine fixed options, and the child window as wid', (t) => {
+test('after attach libmpv holds every fixed option, and the child window as wid', (t) => {
   const result = runPassingCase(`
     const hostId = real.hostWindow();
     const player = new MpvPlayer({ onEvent() {} });

@@ -1,9 +1,10 @@
 'use strict';
 // How runCase reads a case's end. It runs a case again when Wine's X11
-// driver ended its process (status 1 without Node's 'exit' event: how
-// Xlib's default error handler ends a process) and never otherwise; and a
-// status of 0 counts only with the exit line that Node's 'exit' event
-// prints, since Wine can report 0 for a process that did not end well.
+// driver ended its process (status 1 without Node's 'exit' event, before
+// the case's report: how Xlib's default error handler ends a process) and
+// never otherwise; and a status of 0 counts only with the exit line that
+// Node's 'exit' event prints, since Wine can report 0 for a process that
+// did not end well.
 // process.reallyExit() stands in for an end from below Node: it skips the
 // 'exit' event.
 const test = require('node:test');
@@ -21,6 +22,7 @@ test('a case is run again only when its process ended below Node with status 1, 
     'ended below Node every time': { end: 'process.reallyExit(1)', status: 1, runs: 3 },
     'ended below Node once, then cleanly': { end: 'run === 1 ? process.reallyExit(1) : report({ run })', status: 0, runs: 2 },
     'ended below Node with another status': { end: 'process.reallyExit(2)', status: 2, runs: 1 },
+    'reported, then ended below Node with status 1': { end: 'report({ run }); process.reallyExit(1)', status: 1, runs: 1 },
     'process.exit(1)': { end: 'process.exit(1)', status: 1, runs: 1 },
     'an uncaught exception': { end: 'throw new Error("unhandled")', status: 1, runs: 1 },
     'ended below Node with status 0': { end: 'process.reallyExit(0)', status: null, runs: 1 },

@@ -73,15 +73,18 @@ test('a second attach gives false and leaves the video where it plays', (t) => {
 
 // libmpv's video output ends when the video track goes (vid=no, stop, a
 // file with no video, a video decoder that fails to start), and its window
-// thread then hides its window. Wine's SetWindowPos erases the parent of a
-// window it hides or resizes at once, with a WM_ERASEBKGND sent to the
-// parent's thread and waited for (win32u set_window_pos, "erase parent when
-// hiding or resizing child"); the parent is the add-on's child window, of
-// this thread. When this thread is in a libmpv call at that moment (the
-// setProperty that ended the video output, or a getProperty waiting for
-// libmpv's core, which waits for the video output), none of them ever
-// returns, message loop or not. With force-window=yes libmpv keeps its
-// video output, and its window, for as long as it runs.
+// thread then destroys its window. Wine's SetWindowPos erases the parent of
+// a window it hides or resizes at once, with WM_NCPAINT and WM_ERASEBKGND
+// sent to the parent's thread and waited for (win32u set_window_pos, "erase
+// parent when hiding or resizing child"), unless SWP_DEFERERASE is given;
+// the parent is the add-on's child window, of this thread, which may be in
+// a libmpv call at that moment (the setProperty that ended the video
+// output, or a getProperty waiting for libmpv's core, which waits for the
+// video output). The DLL's mpv hides its window with SWP_DEFERERASE before
+// destroying it (scripts/libmpv-win/mpv-embedded-window-no-parent-erase.patch);
+// without that, these calls never returned, message loop or not. With
+// force-window=yes libmpv keeps its video output, and its window, for as
+// long as it runs.
 const TRACK_OFF_AND_ON = caseFile(__dirname, 'video-track-off-and-on');
 
 function trackOffAndOn(t, options) {
@@ -92,7 +95,7 @@ function trackOffAndOn(t, options) {
   return result.report;
 }
 
-test('the video track switched off and on again while playing', { todo: 'deadlocks under Wine (see above)' }, (t) => {
+test('the video track switched off and on again while playing', (t) => {
   const report = trackOffAndOn(t, {});
   assert.equal(report.voWhileOff, null, 'the video output ended');
 });

@@ -63,14 +63,25 @@ test('every JavaScript block of the README and docs/ runs, or says why it cannot
   }
 });
 
-test('an example fails when it throws, when its onEvent throws, or when its attach returns false', { skip }, async (t) => {
+test('an example that says in a comment why it needs no force-window=yes runs', { skip }, () => {
+  const script = path.join(media.dir, 'explained-force-window.js');
+  fs.writeFileSync(script, "// No force-window here: this player only ever plays one file, and is never stopped.\nnew MpvPlayer({ onEvent() {} }).attach(handle);\n");
+  const result = runExample(script);
+  assert.equal(result.status, 0, output(result));
+});
+
+test('an example fails when it throws, when its onEvent throws, when its attach returns false, or when it attaches without force-window=yes first', { skip }, async (t) => {
   const cases = {
     'an error at the top level': { code: "require('lumerack-mpv').NoSuchExport.call();\n", error: /TypeError/ },
     'an onEvent that throws': {
-      code: "const p = new MpvPlayer({ onEvent() { throw new Error('thrown in onEvent'); } });\np.attach(handle);\n",
+      code: "const p = new MpvPlayer({ onEvent() { throw new Error('thrown in onEvent'); } });\np.setProperty('force-window', 'yes');\np.attach(handle);\n",
       error: /thrown in onEvent/,
     },
-    'a handle that names no window': { code: 'new MpvPlayer({ onEvent() {} }).attach(Buffer.alloc(4));\n', error: /player 1: attach returned false/ },
+    'a handle that names no window': { code: "const p = new MpvPlayer({ onEvent() {} });\np.setProperty('force-window', 'yes');\np.attach(Buffer.alloc(4));\n", error: /player 1: attach returned false/ },
+    'an attach without force-window=yes before it': {
+      code: "const p = new MpvPlayer({ onEvent() {} });\np.attach(handle);\np.setProperty('force-window', 'yes');\n",
+      error: /player 1: attached without force-window=yes set before attach/,
+    },
   };
   for (const [label, { code, error }] of Object.entries(cases)) {
     await t.test(label, () => {

@@ -9,6 +9,7 @@ const host = require('../../testkit/host-window');
 const { waitFor, attachedPlayer, makeMedia, probe } = require('../../testkit/playback');
 const { collect } = require('../../testkit/gc');
 const { runChild, caseFile, terminateWorkerOnMessage } = require('../support/child');
+const { EMPTY, emptySide } = require('../support/video-sizes');
 
 const { MpvPlayer } = addon.load();
 const skip = host.displaySkip();
@@ -64,7 +65,7 @@ test('resize moves and sizes the child window', { skip }, () => {
   assert.deepEqual(host.geometry(child), { x: 30, y: 40, width: 200, height: 150 });
   assert.equal(player.resize(1, 2, 3), null, 'fewer than four values');
   assert.deepEqual(host.geometry(child), { x: 30, y: 40, width: 200, height: 150 }, 'unchanged');
-  // X11 has no empty windows: the layer makes them 1 by 1.
+  // A size of 0 or less gives 1.
   player.resize(0, 0, -10, 0);
   assert.deepEqual(host.geometry(child), { x: 0, y: 0, width: 1, height: 1 });
   assert.throws(() => player.resize(5, 'x', 50, 60), TypeError);
@@ -192,6 +193,33 @@ test('video plays inside the child window and nowhere else', { skip }, async () 
     const outside = [[rect.x - 3, rect.y + 10], [rect.x + rect.width + 2, rect.y + 10], [10, 10], [390, 290], [rect.x + 10, rect.y + rect.height + 2]];
     for (const [x, y] of outside) assert.equal(host.pixelAt(image, x, y).toString(16), MAGENTA.toString(16), `${label}: host at ${x},${y}`);
     assert.notEqual(player.getProperty('time-pos'), null);
+    player.command('stop');
+  }
+});
+
+// An app that computes its rectangle before layout passes 0. The window is
+// 1 x 1 on that side, the file opens and plays, and the next resize shows
+// it. test/win32-real/empty-size.test.js plays the same table under Wine.
+test('a size of 0 or less at attach: 1 x 1, the file plays, and a resize shows it', { skip }, async () => {
+  const rect = { x: 40, y: 30, width: 160, height: 120 };
+  for (const size of EMPTY) {
+    const hostId = host.create(400, 300, 0, MAGENTA);
+    const player = new MpvPlayer({ onEvent });
+    let threw = null;
+    try {
+      player.attach(host.handle(hostId), 10, 10, size.width, size.height);
+    } catch (error) {
+      threw = error.name;
+    }
+    assert.equal(threw, size.throws ? 'TypeError' : null, `${size.label}: attach`);
+    player.setProperty('gpu-sw', 'yes');
+    player.setProperty('ao', 'null');
+    assert.equal(player.command('loadfile', GREEN_CLIP), 0);
+    assert.deepEqual(host.geometry(onlyChild(hostId)), { x: 10, y: 10, width: emptySide(size.width), height: emptySide(size.height) }, `${size.label}: the child window`);
+    await waitFor(() => Number(player.getProperty('time-pos')) > 0.2, { what: `${size.label}: playback` });
+    assert.equal(player.getProperty('idle-active'), 'no', `${size.label}: the file stays loaded`);
+    player.resize(rect.x, rect.y, rect.width, rect.height);
+    await greenOver(hostId, rect);
     player.command('stop');
   }
 });

@@ -64,6 +64,14 @@ void InitWindowLayer(Napi::Env env, Napi::Object exports);
 // takeMessages, focus and focusedWindow (input_win32.cc).
 void InitInput(Napi::Env env, Napi::Object exports);
 
+// This process's threads, windows and memory, on Windows: threadCount,
+// windowCount and processMemory (process_win32.cc).
+void InitProcess(Napi::Env env, Napi::Object exports);
+
+// Files dragged over windows with OLE, on Windows: acceptDrops, dragFiles
+// and takeDrops (drop_win32.cc).
+void InitDrops(Napi::Env env, Napi::Object exports);
+
 }  // namespace lumerack_test
 
 #endif

@@ -400,6 +400,8 @@ void InitWindowing(Napi::Env env, Napi::Object exports) {
       {"delayImport", DelayImport},
   });
   InitInput(env, exports);
+  InitProcess(env, exports);
+  InitDrops(env, exports);
 }
 
 }  // namespace lumerack_test
