@@ -88,7 +88,7 @@ function addonFolder(file) {
     dir: null,
     why: `the folder of a temporary copy of the add-on: it was left packed in ${archive}, so Electron copied it out to load it. ` +
       'Unpack it (electron-builder: "asarUnpack": ["node_modules/lumerack-mpv/prebuilds/**"]; Electron Forge: ' +
-      `packagerConfig.asar.unpack: "**/*.node"), and it loads from ${name}.unpacked`,
+      `packagerConfig.asar.unpack: "*.{node,dll}"), and it loads from ${name}.unpacked`,
   };
 }
 
@@ -252,4 +252,4 @@ function sourceBuildHint() {
 // The full path of the libmpv-2.dll loaded for the add-on, or null before.
 const loadedLibmpv = () => loaded;
 
-module.exports = { prepareToLoad, explainLoadError, sourceBuildHint, loadedLibmpv, findLibmpv, missingLibmpvError, companionFolder };
+module.exports = { prepareToLoad, explainLoadError, sourceBuildHint, loadedLibmpv, findLibmpv, missingLibmpvError, libmpvFolders, companionFolder };

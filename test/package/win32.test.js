@@ -204,7 +204,7 @@ test('in a packaged app, the error names the add-on\'s and the companion\'s fold
       app: 'app.asar', unpacked: false, dll: null,
       addonLine: (resources) => `  the folder of a temporary copy of the add-on: it was left packed in ${path.join(resources, 'app.asar')}, ` +
         'so Electron copied it out to load it. Unpack it (electron-builder: "asarUnpack": ["node_modules/lumerack-mpv/prebuilds/**"]; ' +
-        'Electron Forge: packagerConfig.asar.unpack: "**/*.node"), and it loads from app.asar.unpacked',
+        'Electron Forge: packagerConfig.asar.unpack: "*.{node,dll}"), and it loads from app.asar.unpacked',
       companionLine: () => NOT_INSTALLED,
     },
     'unpacked, libmpv-2.dll packed beside the add-on in app.asar': { app: 'app.asar', unpacked: true, dll: 'addon', addonLine: unpackedLine, companionLine: () => NOT_INSTALLED },
