@@ -18,11 +18,23 @@ function videoRect(win, screen) {
   return [0, 0, Math.round(bounds.width * scaleFactor), Math.round(bounds.height * scaleFactor)];
 }
 
+// A rectangle the page sent (page.js: the element the video goes over, in
+// device pixels), or null for anything else: it comes from the renderer,
+// so it is checked, never passed on as it came.
+function pageArea(rect) {
+  const keys = ['x', 'y', 'width', 'height'];
+  if (typeof rect !== 'object' || rect === null || !keys.every((key) => Number.isFinite(rect[key]))) return null;
+  return keys.map((key) => Math.round(rect[key]));
+}
+
 // Plays `file` in `win`, a BrowserWindow without a menu bar (main.js removes
 // it: Electron's default menu bar lies inside the client area on Windows,
-// 20 DIP at the top). Returns { play(next) } for the files after it.
+// 20 DIP at the top), over its whole content area until the page says
+// where the video goes. Returns { play(next), showIn(rect) } for the files
+// after it and the page's rectangles.
 function playInWindow(win, screen, file) {
   let ended = false;
+  let area = null;
   // The page's position and the end of the file. libmpv's events come at
   // changes (a file opening, a seek), not as it plays, so a slow timer
   // reads between them. The add-on keeps a file open at its end
@@ -47,8 +59,10 @@ function playInWindow(win, screen, file) {
   const ticks = setInterval(show, 250);
   // 'resize' comes only when the size in DIP changes: moving to a display of
   // another scale emits 'moved' or 'display-metrics-changed' instead.
-  const follow = () => player.resize(...videoRect(win, screen));
-  for (const event of ['resize', 'moved', 'enter-full-screen', 'leave-full-screen', 'enter-html-full-screen']) win.on(event, follow);
+  const follow = () => player.resize(...(area ?? videoRect(win, screen)));
+  for (const event of ['resize', 'moved', 'enter-full-screen', 'leave-full-screen', 'enter-html-full-screen', 'leave-html-full-screen']) {
+    win.on(event, follow);
+  }
   screen.on('display-metrics-changed', follow);
   // A file's end leaves `pause` at `yes` (keep-open pauses on the last
   // frame), and pause belongs to the player, not to the file: a file loaded
@@ -59,6 +73,14 @@ function playInWindow(win, screen, file) {
     player.setProperty('pause', 'no');
   };
   play(file);
+  // The page's rectangle for the video; the page sends a new one whenever
+  // its layout or scale changes.
+  const showIn = (rect) => {
+    const checked = pageArea(rect);
+    if (checked === null) return;
+    area = checked;
+    follow();
+  };
 
   // 'stop' gives back the audio device, which libmpv holds in exclusive mode
   // on Windows; the video output stays (force-window), so the reads below
@@ -90,7 +112,7 @@ function playInWindow(win, screen, file) {
     clearInterval(ticks);
     screen.off('display-metrics-changed', follow);
   });
-  return { play };
+  return { play, showIn };
 }
 
 module.exports = { playInWindow, videoRect };

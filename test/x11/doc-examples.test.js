@@ -116,13 +116,39 @@ test("the Electron example's player follows its window in device pixels, tells t
   assert.equal(seen.displayListenersLeft, 0, "'closed' removes the screen listener");
 });
 
-test("the README's Electron quick start is examples/electron/player.js, line for line", () => {
-  const readme = javascriptBlocks(fs.readFileSync(path.join(root, 'README.md'), 'utf8'));
-  const shown = readme.filter((block) => block.code.includes('function playInWindow('));
-  assert.equal(shown.length, 1, 'one README block shows playInWindow');
-  const source = fs.readFileSync(path.join(root, 'examples', 'electron', 'player.js'), 'utf8');
-  const from = source.indexOf("const { MpvPlayer } = require('lumerack-mpv');");
-  const to = source.indexOf('module.exports');
-  assert.ok(from >= 0 && to > from, 'player.js requires the add-on, then exports');
-  assert.equal(shown[0].code.trimEnd(), source.slice(from, to).trimEnd());
+test("the Electron example's page shows the position, puts the video over its element in device pixels as layout and scale change, and its rubbish moves nothing", { skip }, () => {
+  const result = runExample(path.join(__dirname, '..', 'support', 'electron-page-case.js'), [media.files[0]]);
+  assert.equal(result.status, 0, output(result));
+  const seen = JSON.parse(result.stdout.split('\n').at(-1));
+  // 400 x 300 DIP at scale 2 until the page speaks.
+  assert.deepEqual(seen.beforeThePage, [{ x: 0, y: 0, width: 800, height: 600 }]);
+  // The element at 40, 20 to 360, 200 CSS pixels, at a ratio of 2.
+  assert.deepEqual(seen.firstArea, [{ x: 80, y: 40, width: 640, height: 360 }]);
+  assert.match(seen.position, /^\d+\.\d s$/);
+  // At 10, 10 to 210, 122.5; then at a ratio of 1.5 (edges rounded).
+  assert.deepEqual(seen.afterLayout, [{ x: 20, y: 20, width: 400, height: 225 }]);
+  assert.deepEqual(seen.afterScale, [{ x: 15, y: 15, width: 300, height: 169 }]);
+  assert.deepEqual(seen.afterWindowResize, seen.afterScale, "the window's resize keeps the page's rectangle");
+  assert.deepEqual(seen.afterRubbish, seen.afterScale, 'what is not a rectangle of numbers moves nothing');
+  assert.equal(seen.atTheEnd, 'ended');
+});
+
+// Each page shows these files of the Electron example as they stand, from
+// their first line of code (the files' own opening comments say what the
+// page says in prose) to their last but a module.exports.
+const SHOWN_FILES = {
+  'README.md': ['player.js'],
+  'docs/electron.md': ['main.js', 'preload.js', 'page.js'],
+};
+
+const shownPart = (source) => source.replace(/^(\/\/.*\n)+/, '').replace(/\nmodule\.exports = .*;\n*$/, '').trimEnd();
+
+test('the README and docs/electron.md show the Electron example\'s files line for line', () => {
+  for (const [page, files] of Object.entries(SHOWN_FILES)) {
+    const blocks = javascriptBlocks(fs.readFileSync(path.join(root, page), 'utf8')).map((block) => block.code.trimEnd());
+    for (const file of files) {
+      const shown = shownPart(fs.readFileSync(path.join(root, 'examples', 'electron', file), 'utf8'));
+      assert.equal(blocks.filter((block) => block === shown).length, 1, `${page} shows examples/electron/${file} once, as it stands`);
+    }
+  }
 });
