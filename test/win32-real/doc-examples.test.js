@@ -1,6 +1,6 @@
 'use strict';
-// The README's first example (and docs/api.md's, the same player), as an
-// app copies it, then `stop`, with the real libmpv-2.dll: the example's own onEvent reads position and duration
+// The README's first example as an app copies it, then `stop`, with the
+// real libmpv-2.dll: the example's own onEvent reads position and duration
 // while libmpv closes the file, and nothing waits for good. Under Wine a
 // read made while libmpv's video output closed used to hang the app; the
 // example sets force-window=yes before attach, which keeps the video
@@ -32,29 +32,49 @@ module.exports = (async () => {
 })();
 `;
 
-const FORCE_WINDOW = /^player\.setProperty\('force-window', 'yes'\);\n/m;
-const firstBlockOf = (page) => javascriptBlocks(fs.readFileSync(path.join(root, page), 'utf8'))[0].code;
+const FORCE_WINDOW = /^ *player\.setProperty\('force-window', 'yes'\);\n/m;
+const blocksOf = (page) => javascriptBlocks(fs.readFileSync(path.join(root, page), 'utf8')).map((block) => block.code);
 
-// The first example a reader meets, on the two pages that open with one.
-const EXAMPLES = { "the README's first example": 'README.md', "docs/api.md's first player": 'docs/api.md' };
 const VARIANTS = {
   'as written': (code) => code,
   'without its force-window line': (code) => code.replace(FORCE_WINDOW, ''),
 };
 
-for (const [name, page] of Object.entries(EXAMPLES)) {
-  for (const [label, variant] of Object.entries(VARIANTS)) {
-    test(`${name} ${label}, then stop: the player goes idle and no read hangs`, (t) => {
-      const example = firstBlockOf(page);
-      assert.match(example, FORCE_WINDOW, 'the example sets force-window=yes before attach');
-      const code = variant(example) + THEN_STOP;
-      const result = runCase(caseFile(__dirname, 'doc-example'), {
-        env: { LUMERACK_CASE: JSON.stringify({ code, clip: mediaFile('pattern.mp4') }) },
-        timeoutMs: 60_000,
-      });
-      assert.equal(result.status, 0, childOutput(result));
-      t.diagnostic(`${JSON.stringify(result.report)} in ${result.ms} ms`);
-      assert.deepEqual(result.report, { stopped: 0, idle: 'yes', path: null, closedAfterReads: true });
-    });
-  }
+function runExample(code) {
+  return runCase(caseFile(__dirname, 'doc-example'), {
+    env: { LUMERACK_CASE: JSON.stringify({ code, clip: mediaFile('pattern.mp4') }) },
+    timeoutMs: 60_000,
+  });
 }
+
+for (const [label, variant] of Object.entries(VARIANTS)) {
+  test(`the README's first example ${label}, then stop: the player goes idle and no read hangs`, (t) => {
+    const example = blocksOf('README.md')[0];
+    assert.match(example, FORCE_WINDOW, 'the example sets force-window=yes before attach');
+    const result = runExample(variant(example) + THEN_STOP);
+    assert.equal(result.status, 0, childOutput(result));
+    t.diagnostic(`${JSON.stringify(result.report)} in ${result.ms} ms`);
+    assert.deepEqual(result.report, { stopped: 0, idle: 'yes', path: null, closedAfterReads: true });
+  });
+}
+
+// The one release of a player that every example uses, as docs/api.md
+// gives it: it plays, gives the audio device back, and lets the player go;
+// the collector then takes it, its video window with it.
+const THEN_COLLECT = `
+module.exports = (async () => {
+  const { collectUntil } = require(process.env.TESTKIT + '/gc');
+  const host = require(process.env.TESTKIT + '/host-window');
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  return { collected: await collectUntil(() => host.children(hostId).length === 0, 200) };
+})();
+`;
+
+test("docs/api.md's release of a player, as written: it plays, gives the devices back and is collected", (t) => {
+  const [recipe] = blocksOf('docs/api.md').filter((code) => code.includes('function playerFor('));
+  assert.ok(recipe, 'docs/api.md shows playerFor');
+  const result = runExample(recipe + THEN_COLLECT);
+  assert.equal(result.status, 0, childOutput(result));
+  t.diagnostic(`${JSON.stringify(result.report)} in ${result.ms} ms`);
+  assert.deepEqual(result.report, { collected: true });
+});
