@@ -424,13 +424,14 @@ const NUMBER_KINDS = [
 
 const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
 const isCoordinate = (slot) => slot === 'x' || slot === 'y';
-// What the window gets for each of x, y, width, height: X11 keeps
-// coordinates within ±32767 and sizes within 1..32767 (the layer clamps);
-// user32 takes what it is given, and its own limits for values beyond that
-// are Windows' affair (null: not compared).
+// What the window gets for each of x, y, width, height: the add-on holds a
+// size within 1..16384 on every platform (a value that is not a number
+// counts as 0, so 1); X11 keeps coordinates within ±32767 (the layer
+// clamps); user32 takes the coordinates it is given, and its own limits
+// for values beyond that are Windows' affair (null: not compared).
 function expectedRect(kind, slot, others) {
   let int = kind.throws ? 0 : kind.int;
-  if (!isCoordinate(slot) && !kind.throws) int = kind.value() > MAX_VIDEO_SIZE ? MAX_VIDEO_SIZE : Math.min(int, MAX_VIDEO_SIZE);
+  if (!isCoordinate(slot)) int = !kind.throws && kind.value() > MAX_VIDEO_SIZE ? MAX_VIDEO_SIZE : clamp(int, 1, MAX_VIDEO_SIZE);
   const rect = { ...others };
   if (process.platform === 'win32') {
     const plain = isCoordinate(slot) ? Math.abs(int) <= COORDINATE_LIMIT : int >= 0 && int <= COORDINATE_LIMIT;
