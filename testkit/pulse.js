@@ -131,6 +131,8 @@ const RECORD_GRACE_MS = 2000;
 // Records `ms` of the sink's monitor from the moment the recording has
 // started; resolves to the raw samples (16-bit, interleaved, RATE, CHANNELS),
 // fewer where the monitor gave no more within RECORD_GRACE_MS after that.
+// A short recording carries a `note` of what parec gave and said, for the
+// failure that follows it.
 function record(clientEnv, ms) {
   return new Promise((resolve, reject) => {
     const parec = spawn('parec', [
@@ -155,8 +157,13 @@ function record(clientEnv, ms) {
     parec.once('error', reject);
     parec.once('close', (code, signal) => {
       clearTimeout(giveUp);
-      if (stopped) resolve(Buffer.concat(chunks).subarray(0, wanted));
-      else reject(new Error(`parec ended with ${code ?? signal} after ${length} of ${wanted} bytes: ${stderr.trim()}`));
+      if (!stopped) {
+        reject(new Error(`parec ended with ${code ?? signal} after ${length} of ${wanted} bytes: ${stderr.trim()}`));
+        return;
+      }
+      const samples = Buffer.concat(chunks).subarray(0, wanted);
+      if (length < wanted) samples.note = `parec gave ${length} of ${wanted} bytes in ${ms + RECORD_GRACE_MS} ms${stderr.trim() ? `: ${stderr.trim()}` : ''}`;
+      resolve(samples);
     });
   });
 }
@@ -183,6 +190,7 @@ function analyse(samples, { rate = RATE, channels = CHANNELS } = {}) {
     frequency: levels[loudest] > 0 ? zeroCrossingFrequency(samples, frames, channels, loudest, rate) : null,
     channels: levels.map(dbfs),
     seconds: frames / rate,
+    ...(samples.note ? { note: samples.note } : {}),
   };
 }
 

@@ -82,6 +82,7 @@ async function playAndListen(player, file, { waitFor, recorder = recordTone, dea
     avsync: avsync === null ? null : Number(avsync),
     dbfs: sound.dbfs,
     frequency: sound.frequency,
+    recorded: sound.note ?? `${sound.seconds} s recorded`,
   };
 }
 
@@ -107,8 +108,8 @@ function checkSound(cases, results, assert, { ao }) {
       assert.equal(got.hasVideo, Boolean(row.video), `${label}: a video track`);
       assert.ok(got.pace >= PACE.low && got.pace <= PACE.high, `${label}: ${got.media} s of media in ${got.wall} s`);
       if (row.video) assert.ok(Math.abs(got.avsync) <= AVSYNC_SECONDS, `${label}: A/V sync ${got.avsync} s`);
-      assert.ok(Math.abs(got.frequency - TONE_HZ) <= TONE_TOLERANCE_HZ, `${label}: the recording's tone is ${got.frequency} Hz`);
-      assert.ok(got.dbfs >= LEVEL_DBFS.low && got.dbfs <= LEVEL_DBFS.high, `${label}: the recording's level is ${got.dbfs} dBFS`);
+      assert.ok(Math.abs(got.frequency - TONE_HZ) <= TONE_TOLERANCE_HZ, `${label}: the recording's tone is ${got.frequency} Hz (${got.recorded})`);
+      assert.ok(got.dbfs >= LEVEL_DBFS.low && got.dbfs <= LEVEL_DBFS.high, `${label}: the recording's level is ${got.dbfs} dBFS (${got.recorded})`);
     } catch (error) {
       failures.push(error.message);
     }
