@@ -1,14 +1,15 @@
 'use strict';
 // npm run build:win: cross-compiles the Windows x64 add-on with mingw-w64.
 //
-//   node scripts/build-win.js [--tests] [--demo] [--config Release|Debug|RelWithDebInfo]
+//   node scripts/build-win.js [--tests] [--demo] [--bench] [--config Release|Debug|RelWithDebInfo]
 //
 // Output: build/win32-x64/lumerack_mpv.node and its libmpv loader,
 // build/win32-x64/loader/lumerack_mpv_loader.node; with --tests also the test
 // helper add-on (test/test_helper.node) and the libmpv double
 // (test/double/libmpv-2.dll) and a planted libmpv-2.dll that marks its
 // loading (test/planted/libmpv-2.dll) under build/win32-x64/; with --demo the demo's
-// host window add-on (demo/demo_host_window.node).
+// host window add-on (demo/demo_host_window.node); with --bench the bench's
+// add-on (bench/bench_native.node: its player of libmpv alone).
 // CMake's own files stay in build/win32-x64-cmake.
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -21,6 +22,7 @@ function parseArguments(argv) {
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--tests') options.tests = true;
     else if (argv[i] === '--demo') options.demo = true;
+    else if (argv[i] === '--bench') options.bench = true;
     else if (argv[i] === '--config') options.config = argv[++i];
     else throw new Error(`unknown argument ${argv[i]}`);
   }
@@ -49,8 +51,8 @@ function generatorArguments() {
   return ninja.status === 0 ? ['-G', 'Ninja'] : [];
 }
 
-// Without demo, the demo's setting stays as the build last had it.
-function configure({ tests, demo, config }) {
+// Without demo (or bench), its setting stays as the build last had it.
+function configure({ tests, demo, bench, config }) {
   // The generator is chosen on the first configure only: CMake refuses to
   // switch generators on an existing cache.
   const cache = path.join(layout.cmakeDir, 'CMakeCache.txt');
@@ -60,6 +62,7 @@ function configure({ tests, demo, config }) {
     CMAKE_LIBRARY_OUTPUT_DIRECTORY: layout.outputDir,
     LUMERACK_TESTS: tests ? 'ON' : 'OFF',
     ...(demo === undefined ? {} : { LUMERACK_DEMO: demo ? 'ON' : 'OFF' }),
+    ...(bench === undefined ? {} : { LUMERACK_BENCH: bench ? 'ON' : 'OFF' }),
     ...nodeApiVariables(),
   };
   const args = ['-S', root, '-B', layout.cmakeDir, '--no-warn-unused-cli',
@@ -116,6 +119,7 @@ function build(options = {}) {
     expected.push(layout.helper, layout.double, layout.plantedDll);
   }
   if (resolved.demo) expected.push(layout.demoHost);
+  if (resolved.bench) expected.push(layout.benchAddon);
   const missing = expected.filter((file) => !fs.existsSync(file));
   if (missing.length > 0) throw new Error(`the build made no ${missing.map((file) => path.relative(root, file)).join(', ')}`);
   expected.filter((file) => file.endsWith('.node')).forEach((file) => checkAddonBinary(file, { libmpv: file !== layout.loader }));

@@ -1,12 +1,15 @@
 #include "bench.h"
 
+#ifndef _WIN32
 #include <malloc.h>
+#endif
 
 namespace {
 
 Napi::Object Init(Napi::Env env, Napi::Object exports) {
-  lumerack_bench::InitMpvLoops(env, exports);
   lumerack_bench::InitCPlayer(env, exports);
+#ifndef _WIN32
+  lumerack_bench::InitMpvLoops(env, exports);
   lumerack_bench::InitTimedWakeups(env, exports);
   lumerack_bench::InitX11Windows(env, exports);
   lumerack_bench::InitX11Frames(env, exports);
@@ -18,6 +21,7 @@ Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("mallocTrim", Napi::Function::New(env, [](const Napi::CallbackInfo& info) {
                 return Napi::Boolean::New(info.Env(), malloc_trim(0) != 0);
               }));
+#endif
   return exports;
 }
 

@@ -47,14 +47,16 @@ Napi::Value StartCPlayer(const Napi::CallbackInfo& info) {
 }
 
 // stopCPlayer(index): stop, then wait until the video and audio outputs
-// are gone, then destroy; the same release the add-on's players get.
+// are gone, then destroy; the same release the add-on's players get. (The
+// stop goes out as the add-on's commands do, asynchronously: the wait
+// follows it either way.)
 Napi::Value StopCPlayer(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
   uint32_t index = info[0].As<Napi::Number>().Uint32Value();
   if (index >= g_players.size() || g_players[index] == nullptr) return Napi::Boolean::New(env, false);
   mpv_handle* handle = g_players[index];
   const char* stop[] = {"stop", nullptr};
-  mpv_command(handle, stop);
+  mpv_command_async(handle, 0, stop);
   bool released = false;
   for (int64_t deadline = MonotonicNs() + 5000000000LL; !released && MonotonicNs() < deadline;) {
     char* vo = nullptr;
@@ -71,12 +73,38 @@ Napi::Value StopCPlayer(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(env, released);
 }
 
+// destroyCPlayer(index): mpv_terminate_destroy at once, playing or not:
+// what the add-on's finaliser does to a player dropped while it plays.
+Napi::Value DestroyCPlayer(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  uint32_t index = info[0].As<Napi::Number>().Uint32Value();
+  if (index >= g_players.size() || g_players[index] == nullptr) return Napi::Boolean::New(env, false);
+  mpv_terminate_destroy(g_players[index]);
+  g_players[index] = nullptr;
+  return Napi::Boolean::New(env, true);
+}
+
+// cPlayerProperty(index, name): the property as a string, or null.
+Napi::Value CPlayerProperty(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  uint32_t index = info[0].As<Napi::Number>().Uint32Value();
+  std::string name = info[1].As<Napi::String>().Utf8Value();
+  if (index >= g_players.size() || g_players[index] == nullptr) return env.Null();
+  char* text = nullptr;
+  if (mpv_get_property(g_players[index], name.c_str(), MPV_FORMAT_STRING, &text) < 0) return env.Null();
+  Napi::String value = Napi::String::New(env, text);
+  mpv_free(text);
+  return value;
+}
+
 }  // namespace
 
 void InitCPlayer(Napi::Env env, Napi::Object exports) {
   lumerack_testkit::ExportFunctions(env, exports, {
       {"startCPlayer", StartCPlayer},
       {"stopCPlayer", StopCPlayer},
+      {"destroyCPlayer", DestroyCPlayer},
+      {"cPlayerProperty", CPlayerProperty},
   });
 }
 
