@@ -8,14 +8,9 @@
 // for each kind, and ends with one line of JSON. A figure, not a goal.
 //
 //   node bench/wine-players.js [--no-build] [--players N] [--kinds a,b]
-const fs = require('node:fs');
-const path = require('node:path');
-const { startXvfb } = require('../scripts/lib/xvfb');
 const buildWin = require('../scripts/build-win');
-const wineEnv = require('../scripts/lib/wine-session');
 const libmpvWin = require('../scripts/lib/libmpv-win-dll');
-const { RESULT_PREFIX } = require('./lib/harness');
-const { loadAverage } = require('./lib/machine');
+const { runWinePhase } = require('./lib/wine-phase');
 const report = require('./lib/report');
 const paths = require('../testkit/paths');
 
@@ -34,13 +29,6 @@ function parseArguments(argv) {
   return { build: !argv.includes('--no-build'), players: valueOf('--players', '60'), kinds: valueOf('--kinds', '') };
 }
 
-function readResult() {
-  const stdout = fs.readFileSync(path.join(paths.wine().logDir, `${LABEL}.stdout.txt`), 'utf8');
-  const line = stdout.split(/\r?\n/).find((text) => text.startsWith(RESULT_PREFIX));
-  if (!line) throw new Error('the players phase reported no result');
-  return JSON.parse(line.slice(RESULT_PREFIX.length));
-}
-
 const KIND_LABELS = {
   addon: 'the add-on, stopped first',
   libmpv: 'libmpv alone, stopped first',
@@ -52,32 +40,11 @@ const kib = (value) => (value === null || Number.isNaN(value) ? 'n/a' : `${Math.
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
-  if (!libmpvWin.available()) throw new Error(`${paths.libmpvWin.dll} is missing: npm run build:libmpv-win`);
   if (options.build) buildWin.build({ tests: true, bench: true });
   libmpvWin.makeClips(MEDIA_DIR, [CLIP]);
-  const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
-  const display = await startXvfb({ width: 1024, height: 640 });
-  const load = { start: loadAverage() };
-  let status;
-  try {
-    ({ status } = await wineEnv.runWindowsProgram(host, ['--expose-gc', 'bench\\phases\\players-win.js'], {
-      display: display.display,
-      env: {
-        LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(paths.libmpvWin.dllDir),
-        LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(paths.win32.outputDir),
-        BENCH_MEDIA_DIR: wineEnv.toWindowsPath(MEDIA_DIR),
-        BENCH_PLAYERS: options.players,
-        ...(options.kinds ? { BENCH_KINDS: options.kinds } : {}),
-      },
-      cwd: paths.root,
-      label: LABEL,
-    }));
-  } finally {
-    display.stop();
-  }
-  load.end = loadAverage();
+  const env = { BENCH_PLAYERS: options.players, ...(options.kinds ? { BENCH_KINDS: options.kinds } : {}) };
+  const { status, result, load } = await runWinePhase({ phase: 'players-win', label: LABEL, mediaDir: MEDIA_DIR, env });
   if (status !== 0) return status;
-  const result = readResult();
   const rows = Object.entries(result.perPlayerKiB).map(([kind, parts]) => {
     const late = result.late.perPlayerKiB[kind];
     return [KIND_LABELS[kind] ?? kind, String(result.players[kind]), kib(parts.workingSet), kib(parts.pagefile), String(result.late.players[kind]), kib(late.workingSet), kib(late.pagefile)];

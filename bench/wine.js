@@ -20,14 +20,9 @@
 // in getProperty for the core). See "Keeping the app responsive" in the
 // README.
 const CONFIGS = 'forceWindow,advised';
-const fs = require('node:fs');
-const path = require('node:path');
-const { startXvfb } = require('../scripts/lib/xvfb');
 const buildWin = require('../scripts/build-win');
-const wineEnv = require('../scripts/lib/wine-session');
 const libmpvWin = require('../scripts/lib/libmpv-win-dll');
-const { RESULT_PREFIX } = require('./lib/harness');
-const { loadAverage } = require('./lib/machine');
+const { runWinePhase } = require('./lib/wine-phase');
 const { mediaClips } = require('./phases/held');
 const report = require('./lib/report');
 
@@ -41,43 +36,13 @@ function parseArguments(argv) {
   return { build: !argv.includes('--no-build'), rounds };
 }
 
-// The phase's result line, from the file its stdout went to.
-function readResult() {
-  const stdout = fs.readFileSync(path.join(paths.wine().logDir, `${LABEL}.stdout.txt`), 'utf8');
-  const line = stdout.split(/\r?\n/).find((text) => text.startsWith(RESULT_PREFIX));
-  if (!line) throw new Error('the held phase reported no result');
-  return JSON.parse(line.slice(RESULT_PREFIX.length));
-}
-
 async function main() {
   const options = parseArguments(process.argv.slice(2));
-  if (!libmpvWin.available()) throw new Error(`${paths.libmpvWin.dll} is missing: npm run build:libmpv-win`);
   if (options.build) buildWin.build({ tests: true });
   libmpvWin.makeClips(MEDIA_DIR, mediaClips());
-  const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
-  const display = await startXvfb({ width: 1024, height: 640 });
-  const load = { start: loadAverage() };
-  let status;
-  try {
-    ({ status } = await wineEnv.runWindowsProgram(host, ['--expose-gc', 'bench\\phases\\held.js'], {
-      display: display.display,
-      env: {
-        LUMERACK_MPV_LIBMPV_DIR: wineEnv.toWindowsPath(paths.libmpvWin.dllDir),
-        LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(paths.win32.outputDir),
-        BENCH_MEDIA_DIR: wineEnv.toWindowsPath(MEDIA_DIR),
-        BENCH_HELD_ROUNDS: options.rounds,
-        BENCH_HELD_VERBOSE: '1',
-        BENCH_HELD_CONFIGS: CONFIGS,
-      },
-      cwd: paths.root,
-      label: LABEL,
-    }));
-  } finally {
-    display.stop();
-  }
-  load.end = loadAverage();
+  const env = { BENCH_HELD_ROUNDS: options.rounds, BENCH_HELD_VERBOSE: '1', BENCH_HELD_CONFIGS: CONFIGS };
+  const { status, result: held, load } = await runWinePhase({ phase: 'held', label: LABEL, mediaDir: MEDIA_DIR, env });
   if (status !== 0) return status;
-  const held = readResult();
   const lines = [
     '',
     report.markdownTable(report.heldHeader(held), report.heldRows(held)),
