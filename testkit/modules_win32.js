@@ -29,6 +29,8 @@ module.exports = {
   // The windows this process's threads own: top-level and message-only
   // ones with all their descendants.
   windowCount: () => native().windowCount(),
-  // { private, workingSet } in bytes: committed for this process alone, and resident.
+  // { private, pagefile, workingSet } in bytes: committed for this process
+  // alone, the commit charge, and resident (under Wine: 0, Linux's
+  // anonymous resident memory, and its resident set; process_win32.cc).
   processMemory: () => native().processMemory(),
 };

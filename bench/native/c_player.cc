@@ -61,7 +61,7 @@ mpv_handle* PlayerArg(const Napi::CallbackInfo& info) {
 // they were still there after 5 s.
 bool Release(mpv_handle* handle, bool video) {
   const char* stop[] = {"stop", nullptr};
-  mpv_command(handle, stop);
+  mpv_command_async(handle, 0, stop);
   for (int64_t deadline = MonotonicNs() + 5000000000LL; MonotonicNs() < deadline;) {
     char* vo = nullptr;
     char* ao = nullptr;
@@ -81,7 +81,9 @@ void Destroy(uint32_t index) {
 }
 
 // stopCPlayer(index): stop, then wait until the video and audio outputs
-// are gone, then destroy; the same release the add-on's players get.
+// are gone, then destroy; the same release the add-on's players get. (The
+// stop goes out as the add-on's commands do, asynchronously: the wait
+// follows it either way.)
 Napi::Value StopCPlayer(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
   mpv_handle* handle = PlayerArg(info);
@@ -106,6 +108,19 @@ Napi::Value DestroyCPlayer(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), true);
 }
 
+// cPlayerProperty(index, name): the property as a string, or null.
+Napi::Value CPlayerProperty(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  mpv_handle* handle = PlayerArg(info);
+  if (handle == nullptr) return env.Null();
+  std::string name = info[1].As<Napi::String>().Utf8Value();
+  char* text = nullptr;
+  if (mpv_get_property(handle, name.c_str(), MPV_FORMAT_STRING, &text) < 0) return env.Null();
+  Napi::String value = Napi::String::New(env, text);
+  mpv_free(text);
+  return value;
+}
+
 }  // namespace
 
 void InitCPlayer(Napi::Env env, Napi::Object exports) {
@@ -114,6 +129,7 @@ void InitCPlayer(Napi::Env env, Napi::Object exports) {
       {"stopCPlayer", StopCPlayer},
       {"releaseCPlayer", ReleaseCPlayer},
       {"destroyCPlayer", DestroyCPlayer},
+      {"cPlayerProperty", CPlayerProperty},
   });
 }
 

@@ -64,8 +64,11 @@ Napi::Value WindowCount(const Napi::CallbackInfo& info) {
   return Napi::Number::New(info.Env(), walk.count);
 }
 
-// processMemory(): { private, workingSet } in bytes: the memory committed
-// for this process alone, and what of it and of its files is resident.
+// processMemory(): { private, pagefile, workingSet } in bytes: the memory
+// committed for this process alone, the commit charge, and what of the
+// process and its files is resident. Wine fills these from Linux's
+// /proc/self/status: working set is VmRSS, pagefile RssAnon with VmSwap,
+// and private stays 0.
 Napi::Value ProcessMemory(const Napi::CallbackInfo& info) {
   Napi::Env env = info.Env();
   PROCESS_MEMORY_COUNTERS_EX counters = {};
@@ -76,6 +79,7 @@ Napi::Value ProcessMemory(const Napi::CallbackInfo& info) {
   }
   Napi::Object result = Napi::Object::New(env);
   result.Set("private", static_cast<double>(counters.PrivateUsage));
+  result.Set("pagefile", static_cast<double>(counters.PagefileUsage));
   result.Set("workingSet", static_cast<double>(counters.WorkingSetSize));
   return result;
 }
