@@ -16,10 +16,11 @@ struct FixedOption {
 };
 
 #ifdef _WIN32
-// drag-and-drop and taskbar-progress keep libmpv's window from registering
-// an OLE drop target and making taskbar lists: files dropped over the video
-// go to the host window, as clicks do, and the taskbar button is the
-// host's. Why, at length: docs/ARCHITECTURE.md, "The Windows fixed options".
+// drag-and-drop and taskbar-progress ask libmpv's window for no OLE drop
+// target and no taskbar lists (the DLL we build honours them for an
+// embedded window): files dropped over the video go to the host window, as
+// clicks do, and the taskbar button is the host's. Why, at length:
+// docs/ARCHITECTURE.md, "The Windows fixed options".
 constexpr FixedOption kFixedOptions[] = {
     {"vo", "gpu-next"},
     {"gpu-api", "d3d11"},

@@ -392,6 +392,7 @@ test('a refused handle after a successful attach changes nothing', async () => {
 // the call has done its work with 0 in its place.
 const COORDINATE_LIMIT = 32767;
 const MAX_VIDEO_SIZE = 16384;
+const MIN_VIDEO_SIZE = 1;
 
 const NUMBER_KINDS = [
   { label: '0', value: () => 0, int: 0 },
@@ -424,21 +425,32 @@ const NUMBER_KINDS = [
 
 const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
 const isCoordinate = (slot) => slot === 'x' || slot === 'y';
-// What the window gets for each of x, y, width, height: the add-on holds a
-// size within 1..16384 on every platform (a value that is not a number
-// counts as 0, so 1); X11 keeps coordinates within ±32767 (the layer
-// clamps); user32 takes the coordinates it is given, and its own limits
-// for values beyond that are Windows' affair (null: not compared).
+// A width or height as the add-on holds it, on every platform: within
+// 1..16384, a number beyond either bound as that bound (before the 32-bit
+// conversion), a value that is not a number as 0 and so 1.
+function expectedSize(kind) {
+  if (kind.throws) return MIN_VIDEO_SIZE;
+  const value = kind.value();
+  if (value > MAX_VIDEO_SIZE) return MAX_VIDEO_SIZE;
+  if (value < MIN_VIDEO_SIZE) return MIN_VIDEO_SIZE;
+  return clamp(kind.int, MIN_VIDEO_SIZE, MAX_VIDEO_SIZE);
+}
+// What the window gets for each of x, y, width, height: sizes as above;
+// X11 keeps coordinates within ±32767 (the layer clamps), user32 takes what
+// it is given, and its own limits for coordinates beyond that are Windows'
+// affair (null: not compared).
 function expectedRect(kind, slot, others) {
-  let int = kind.throws ? 0 : kind.int;
-  if (!isCoordinate(slot)) int = !kind.throws && kind.value() > MAX_VIDEO_SIZE ? MAX_VIDEO_SIZE : clamp(int, 1, MAX_VIDEO_SIZE);
   const rect = { ...others };
+  if (!isCoordinate(slot)) {
+    rect[slot] = expectedSize(kind);
+    return rect;
+  }
+  const int = kind.throws ? 0 : kind.int;
   if (process.platform === 'win32') {
-    const plain = isCoordinate(slot) ? Math.abs(int) <= COORDINATE_LIMIT : int >= 0 && int <= COORDINATE_LIMIT;
-    if (!plain) return null;
+    if (Math.abs(int) > COORDINATE_LIMIT) return null;
     rect[slot] = int;
   } else {
-    rect[slot] = isCoordinate(slot) ? clamp(int, -COORDINATE_LIMIT, COORDINATE_LIMIT) : clamp(int, 1, COORDINATE_LIMIT);
+    rect[slot] = clamp(int, -COORDINATE_LIMIT, COORDINATE_LIMIT);
   }
   return rect;
 }
