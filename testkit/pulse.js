@@ -16,6 +16,7 @@
 // Linux side serves recordings over HTTP on 127.0.0.1 (serveRecordings), and
 // a case asks with recordTone().
 const { spawn } = require('node:child_process');
+const { withoutSanitizers } = require('./plain-environment');
 const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
@@ -137,7 +138,7 @@ function record(clientEnv, ms) {
   return new Promise((resolve, reject) => {
     const parec = spawn('parec', [
       `--device=${SINK}.monitor`, '--format=s16le', `--rate=${RATE}`, `--channels=${CHANNELS}`, '--raw', '--latency-msec=20',
-    ], { env: { ...process.env, ...clientEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
+    ], { env: withoutSanitizers({ ...process.env, ...clientEnv }), stdio: ['ignore', 'pipe', 'pipe'] });
     const wanted = Math.round((RATE * ms) / 1000) * BYTES_PER_FRAME;
     const chunks = [];
     let length = 0;

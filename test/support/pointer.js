@@ -9,12 +9,7 @@ const readline = require('node:readline');
 const { setTimeout: sleep } = require('node:timers/promises');
 const { waitFor } = require('../../testkit/playback');
 
-// Helper programs run without the sanitizers' runtimes that npm run
-// test:asan preloads into the test processes.
-function plainEnvironment() {
-  const { LD_PRELOAD, ASAN_OPTIONS, UBSAN_OPTIONS, ...env } = process.env;
-  return env;
-}
+const { withoutSanitizers: plainEnvironment } = require('../../testkit/plain-environment');
 
 // One xdotool command line; `--sync` where a step must have reached the server.
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { env: plainEnvironment() });
