@@ -26,7 +26,8 @@ function problemSections(report) {
 
 const samePath = (a, b) => (process.platform === 'win32' ? a.toLowerCase() === b.toLowerCase() : a === b);
 
-// `known`: { libmpvPath, mpvVersion, ffmpegVersion, gpuApi, gpuContext?,
+// `known`: { libmpvPath, mpvVersion, ffmpegVersion, gpuApi, gpuContext?
+// (a name, null, or a pattern of names),
 // hwdec: { asked, current? } }, what the test knows without asking the
 // report. Returns the sections its problems name.
 function checkReport(report, known) {
@@ -41,7 +42,8 @@ function checkReport(report, known) {
   assert.equal(video.attached, true);
   assert.equal(video.vo, 'gpu-next');
   assert.equal(video.gpuApi, known.gpuApi);
-  if (known.gpuContext !== undefined) assert.equal(video.gpuContext, known.gpuContext);
+  if (known.gpuContext instanceof RegExp) assert.match(video.gpuContext ?? '', known.gpuContext);
+  else if (known.gpuContext !== undefined) assert.equal(video.gpuContext, known.gpuContext);
   assert.equal(video.hwdec.asked, known.hwdec.asked);
   if (known.hwdec.current !== undefined) assert.equal(video.hwdec.current, known.hwdec.current);
   assert.ok(video.firstFrameMs > 0 && Number.isFinite(video.firstFrameMs), `firstFrameMs ${video.firstFrameMs}`);

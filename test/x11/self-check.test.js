@@ -24,6 +24,14 @@ const RECT = { x: 40, y: 30, width: 320, height: 180 };
 // after attach, as an app sets its own options on its players.
 const UNDER_XVFB = { 'gpu-sw': 'yes' };
 
+// The OpenGL context libmpv names on X11: before mpv 0.38 there is no
+// current-gpu-context property (null); later releases name one of X11's
+// contexts ("x11egl", or "x11" for GLX).
+function contextOf(mpvVersion) {
+  const [major, minor] = mpvVersion.split('.').map(Number);
+  return major === 0 && minor < 38 ? null : /^x11/;
+}
+
 // What this machine's packages say, asked without the add-on.
 const upstreamVersion = (version) => version.replace(/^\d+:/, '').replace(/-[^-]*$/, '');
 function known() {
@@ -32,13 +40,14 @@ function known() {
   const packageVersion = (name) => execFileSync('dpkg-query', ['-W', '-f=${Version}', name], { encoding: 'utf8' });
   const owner = (file) => execFileSync('dpkg-query', ['-S', file], { encoding: 'utf8' }).split(':')[0];
   const libavutil = fs.realpathSync(/\blibavutil\.so\.\d+ => (\S+)/.exec(execFileSync('ldd', [libmpvPath], { encoding: 'utf8' }))[1]);
+  const mpvVersion = upstreamVersion(packageVersion(owner(libmpvPath)));
   return {
     libmpvPath,
-    mpvVersion: upstreamVersion(packageVersion(owner(libmpvPath))),
+    mpvVersion,
     // Debian's FFmpeg names its own build: "5.1.6-0+deb12u1".
     ffmpegVersion: packageVersion(owner(libavutil)).replace(/^\d+:/, ''),
     gpuApi: 'auto',
-    gpuContext: null,
+    gpuContext: contextOf(mpvVersion),
     hwdec: { asked: 'auto-safe', current: 'no' },
   };
 }
