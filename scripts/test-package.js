@@ -21,8 +21,10 @@
 //    Debian 13 root of its own, which installs the tarball again there
 //    with trixie's Node.js. They read what the install did from the fixture
 //    file this script writes, with the Linux node binaries of other major
-//    versions to import it with (scripts/lib/node-downloads.js) and a clip
-//    made here for the Windows side.
+//    versions to import it with (scripts/lib/node-downloads.js) and clips
+//    made here for the Windows side. With a companion, the Windows tests
+//    play through a PulseAudio server of their own (testkit/pulse.js), as
+//    test:win's real-libmpv run does.
 //
 // The scratch project lives in a temporary folder, away from this
 // checkout's node_modules, so that nothing resolves from here by accident;
@@ -43,6 +45,9 @@ const { PACKAGE_TRIXIE_ROOT } = require('./lib/trixie-root');
 const testBuild = require('./test');
 const { spawnWithoutLibmpv, unavailableReason } = require('../test/support/without-libmpv');
 const { probe } = require('../testkit/playback');
+const pulse = require('../testkit/pulse');
+const soundMedia = require('../testkit/sound-media');
+const { makeClips } = require('./lib/libmpv-win-dll');
 const packCompanion = require('./pack-libmpv-win');
 const { root, linux, win32, tools, libmpvWin, companion } = require('../testkit/paths');
 
@@ -175,14 +180,22 @@ function runLinuxTests(fixtureFile, display) {
   return spawnSync(process.execPath, ['--expose-gc', '--test', 'test/package/linux.test.js', 'test/package/markdown-links.test.js'], { cwd: root, stdio: 'inherit', env }).status ?? 1;
 }
 
-// A clip for the Windows side, which has no ffmpeg: h264 in mp4, a moving
-// test pattern.
-function makeWindowsClip(scratch) {
+// Clips for the Windows side, which has no ffmpeg: h264 in mp4, a moving
+// test pattern; and a film's sound track for the companion to play (AC-3
+// 5.1 beside H.264: the track that needs both of its audio fallbacks).
+const SOUND_ROW = 'H.264 and AC-3 5.1';
+function makeWindowsClips(scratch) {
   const clip = path.join(scratch, 'clip.mp4');
   execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=25:d=4',
     '-c:v', 'libx264', '-pix_fmt', 'yuv420p', clip]);
   const { width, height } = probe(clip);
-  return { clip: wineEnv.toWindowsPath(clip), clipSize: [width, height] };
+  const { file } = soundMedia.CASES[SOUND_ROW];
+  makeClips(scratch, soundMedia.CLIPS.filter((made) => made.name === file));
+  return {
+    clip: wineEnv.toWindowsPath(clip),
+    clipSize: [width, height],
+    sound: { row: SOUND_ROW, clip: wineEnv.toWindowsPath(path.join(scratch, file)) },
+  };
 }
 
 // Debian 13 as its users have it: the root (made or unpacked first) entered
@@ -207,20 +220,28 @@ function runTrixieTests(fixtureFile, scratch) {
   return result.status ?? 1;
 }
 
-async function runWindowsTests(fixtureFile, display, scratch) {
+async function runWindowsTests(fixtureFile, display, scratch, { withSound }) {
   const host = wineEnv.ensureRenamedHost(wineEnv.ensureNodeExe());
   const files = ['test\\package\\win32.test.js', 'test\\package\\win32-real-libmpv.test.js', 'test\\package\\win32-companion.test.js'];
-  // One file at a time: the companion's case reads the screen over its host
-  // window, which another file's window playing at the same time would cover.
-  const { status, stdout } = await wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', '--test-concurrency=1', '--test-reporter=tap', ...files], {
-    display,
-    binds: [scratch],
-    env: {
-      LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(win32.outputDir),
-      LUMERACK_PACKAGE_FIXTURE: wineEnv.toWindowsPath(fixtureFile),
-    },
-    label: 'node-test-package',
-  });
+  const sound = withSound ? await pulse.startForWindows() : null;
+  let ran;
+  try {
+    // One file at a time: the companion's case reads the screen over its host
+    // window, which another file's window playing at the same time would cover.
+    ran = await wineEnv.runWindowsProgram(host, ['--expose-gc', '--test', '--test-concurrency=1', '--test-reporter=tap', ...files], {
+      display,
+      binds: [scratch, ...(sound ? [sound.dir] : [])],
+      env: {
+        LUMERACK_TEST_BUILD: wineEnv.toWindowsPath(win32.outputDir),
+        LUMERACK_PACKAGE_FIXTURE: wineEnv.toWindowsPath(fixtureFile),
+        ...(sound ? sound.env : {}),
+      },
+      label: 'node-test-package',
+    });
+  } finally {
+    if (sound) await sound.stop();
+  }
+  const { status, stdout } = ran;
   // Under Wine a status of 0 is not proof (scripts/lib/test-summary.js).
   const failure = runFailure(status, stdout);
   if (failure !== null) console.log(`the Windows package tests failed: ${failure}`);
@@ -246,7 +267,7 @@ async function main() {
     project: wineEnv.toWindowsPath(fixture.project),
     ...(fixture.win32Install ? { win32Project: wineEnv.toWindowsPath(fixture.win32Install.project) } : {}),
     scratch: wineEnv.toWindowsPath(scratch),
-    ...makeWindowsClip(scratch),
+    ...makeWindowsClips(scratch),
   };
   const fixtureFile = path.join(scratch, 'fixture.json');
   fs.writeFileSync(fixtureFile, JSON.stringify(fixture, null, 2));
@@ -256,7 +277,7 @@ async function main() {
   try {
     const linux = runLinuxTests(fixtureFile, display.display);
     const trixie = runTrixieTests(fixtureFile, scratch);
-    const windows = await runWindowsTests(fixtureFile, display.display, scratch);
+    const windows = await runWindowsTests(fixtureFile, display.display, scratch, { withSound: Boolean(fixture.win32Install) });
     console.log(`package tests: Linux exit ${linux}, Debian 13 exit ${trixie}, Windows exit ${windows}, ${seconds(started)} s in all`);
     status = linux || trixie || windows;
   } finally {

@@ -106,7 +106,7 @@ async function main() {
   try {
     const real = runs.find((run) => run.label === 'node-test-libmpv');
     if (real) {
-      sound = await startSound();
+      sound = await pulse.startForWindows();
       Object.assign(real.env, sound.env);
     }
     const opened = process.hrtime.bigint();
@@ -133,20 +133,6 @@ async function main() {
   } finally {
     await cleanUp();
   }
-}
-
-// The real libmpv's sound server, and its recorder for the cases.
-async function startSound() {
-  const server = await pulse.startServer();
-  const recorder = await server.serveRecordings();
-  return {
-    dir: server.dir,
-    env: { ...server.env, LUMERACK_TEST_PULSE_RECORDER: recorder.url },
-    async stop() {
-      await recorder.close();
-      await server.stop();
-    },
-  };
 }
 
 main().then(

@@ -263,4 +263,20 @@ function recordTone(ms) {
   });
 }
 
-module.exports = { SINK, RATE, CHANNELS, startServer, record, analyse, serveRecordings, recordTone };
+// For Windows cases under Wine: a server and its recorder. `dir` is the
+// folder to bind into the Wine session (its socket), `env` what the
+// session's programs need (winepulse's server, recordTone's recorder).
+async function startForWindows() {
+  const server = await startServer();
+  const recorder = await server.serveRecordings();
+  return {
+    dir: server.dir,
+    env: { ...server.env, LUMERACK_TEST_PULSE_RECORDER: recorder.url },
+    async stop() {
+      await recorder.close();
+      await server.stop();
+    },
+  };
+}
+
+module.exports = { SINK, RATE, CHANNELS, startServer, startForWindows, record, analyse, serveRecordings, recordTone };

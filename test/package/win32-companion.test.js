@@ -17,6 +17,7 @@ const { settings } = require('../../testkit/paths');
 const { testBinaries } = require('../../testkit/helper');
 const { supportEnv, runScript, caseFile } = require('../support/child');
 const { plantedDll, MARKER } = require('../support/planting');
+const sound = require('../../testkit/sound-media');
 
 const fixture = settings.packageFixture();
 const project = fixture.windows.win32Project;
@@ -38,6 +39,10 @@ const PLAY = caseFile(__dirname, 'companion-play');
 
 // Which libmpv-2.dll a bare require loads, and that the player answers.
 const LOAD = caseFile(__dirname, 'companion-load');
+
+// A film's sound track through WASAPI and winepulse into the PulseAudio sink
+// that test-package.js starts, with the add-on's options untouched.
+const SOUND = caseFile(__dirname, 'companion-sound');
 
 let folders = 0;
 function folder(name) {
@@ -95,6 +100,19 @@ test('with no libmpv-2.dll of the app\'s, the companion\'s plays the test patter
   assert.ok(fs.statSync(SCREENSHOT).size > 0, 'the screenshot');
   t.diagnostic(`vo ${report.vo}, gpu-api ${report.gpuApi}, ${report.colours} colours, screenshot ${SCREENSHOT}`);
   t.diagnostic(`require ${report.requireMs.toFixed(0)} ms, first attach ${report.attachMs.toFixed(0)} ms, require to attached ${report.toAttachMs.toFixed(0)} ms`);
+});
+
+// winepulse refuses exclusive mode and S/PDIF, as a Windows device does whose
+// exclusive mode is off or taken: the companion's DLL falls back to shared
+// mode and decodes the track, so the film plays with its sound.
+test('the companion plays a film\'s AC-3 track with the add-on\'s own options: shared mode, decoded, the tone in the sink', { skip }, (t) => {
+  const { row, clip } = fixture.windows.sound;
+  const report = run(hostFolder('host-sound', null), SOUND, { env: { SOUND_CLIP: clip }, timeout: 90_000 });
+  t.diagnostic(sound.describe({ [row]: report }));
+  assert.ok(same(report.libmpv, path.join(companionDir, 'libmpv-2.dll')), `libmpv-2.dll loaded from ${report.libmpv}`);
+  assert.equal(report.exclusive, 'yes', 'audio-exclusive as the add-on sets it');
+  assert.match(report.spdif, /\bac3\b/, 'audio-spdif as the add-on sets it');
+  sound.checkSound({ [row]: sound.CASES[row] }, { [row]: report }, assert, { ao: 'wasapi' });
 });
 
 test('an app\'s own libmpv-2.dll, beside the executable or in LUMERACK_MPV_LIBMPV_DIR, is taken instead of the companion\'s', { skip }, () => {
