@@ -146,20 +146,41 @@ async function release(timed) {
 // and the last one is the stream that opened. The companion's DLL opens
 // shared mode where the device refuses exclusive mode, and says so
 // ("Exclusive mode refused"). So the check's player logs to a temporary file
-// of its own, read once the device is given back and then removed.
+// of its own, read once the device is given back and then removed. The file
+// is in a folder made for it (mkdtemp), never at a name guessed in a shared
+// temporary folder, where another user could have put a link to a file of
+// the app's for libmpv to write over.
+// Without a temporary folder to write in, there is no log (file null).
 function wasapiLog() {
-  const file = path.join(os.tmpdir(), `lumerack-mpv-self-check-${process.pid}-${Date.now()}.log`);
+  let dir = null;
+  try {
+    dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-mpv-self-check-'));
+  } catch {
+    // The mode is inferred, as without a log.
+  }
+  const file = dir && path.join(dir, 'mpv.log');
   return {
     file,
-    read(timed) {
-      // An empty log-file closes the file, so that Windows lets it be removed.
-      timed.set('log-file', '');
-      let text = '';
+    // The log and its folder go, however the check ended. An empty log-file
+    // closes the file first, so that Windows lets it be removed.
+    remove(player) {
+      if (dir === null) return;
+      player.setProperty('log-file', '');
       try {
-        text = fs.readFileSync(file, 'utf8');
-        fs.rmSync(file, { force: true });
+        fs.rmSync(dir, { recursive: true, force: true });
       } catch {
-        // No log (an app's own log-file replaced it): the mode is inferred.
+        // Left in the temporary folder: nothing of the app's depends on it.
+      }
+    },
+    read(timed) {
+      let text = '';
+      if (file !== null) {
+        timed.set('log-file', '');
+        try {
+          text = fs.readFileSync(file, 'utf8');
+        } catch {
+          // No log (an app's own log-file replaced it): the mode is inferred.
+        }
       }
       const accepted = [...text.matchAll(/\[ao\/wasapi\] Accepted as .* \((exclusive|shared)\)\s*$/gm)];
       return {
@@ -187,7 +208,7 @@ async function play(MpvPlayer, handle, rect, settings) {
   const log = wasapiLog();
   try {
     timed.set('force-window', 'yes');
-    timed.set('log-file', log.file);
+    if (log.file !== null) timed.set('log-file', log.file);
     const attachStart = now();
     readings.attached = timed.timed((player) => player.attach(handle, rect.x, rect.y, rect.width, rect.height));
     readings.attachMs = msSince(attachStart);
@@ -204,6 +225,7 @@ async function play(MpvPlayer, handle, rect, settings) {
     putAway(timed, rect);
     return readings;
   } finally {
+    log.remove(timed.player);
     readings.longestMs = timed.longestMs;
     readings.ms = msSince(started);
     // The last reference: the collector destroys the player from here on.

@@ -8,6 +8,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const addon = require('../../testkit/addon');
 const host = require('../../testkit/host-window');
 const { waitFor, makeMedia } = require('../../testkit/playback');
@@ -17,6 +19,12 @@ const { checkReport } = require('../support/self-check-report');
 
 const { MpvPlayer } = addon.load();
 const skip = host.displaySkip();
+
+// The check's own temporary files (its player's log) go where this file
+// can see them, and must be gone once each check resolves.
+process.env.TMPDIR = fs.mkdtempSync(path.join(os.tmpdir(), 'lumerack-self-check-test-'));
+test.after(() => fs.rmSync(process.env.TMPDIR, { recursive: true, force: true }));
+const leftInTmp = () => fs.readdirSync(process.env.TMPDIR).filter((name) => name.startsWith('lumerack-mpv-self-check-'));
 
 const HOST_COLOUR = 0x2a7f3c;
 const RECT = { x: 40, y: 30, width: 320, height: 180 };
@@ -90,6 +98,7 @@ test('a check in the app\'s window: the report as this machine knows it, the pat
   const report = await runSelfCheck(MpvPlayer, host.handle(hostId), RECT, { properties: UNDER_XVFB });
   clearInterval(watch);
   t.diagnostic(JSON.stringify(report));
+  assert.deepEqual(leftInTmp(), [], 'the check removed its temporary files');
 
   const sections = checkReport(report, known());
   assert.ok(mostColours >= 100, `the pattern showed in the rectangle (${mostColours} colours at most)`);
@@ -164,4 +173,5 @@ test('a handle that names no window is in the report, not thrown', { skip }, asy
   assert.equal(report.video.attached, false);
   assert.equal(report.problems.length, 1, JSON.stringify(report.problems));
   assert.match(report.problems[0], /did not attach to the window.*#the-self-check-shows-no-video/);
+  assert.deepEqual(leftInTmp(), [], 'the check removed its temporary files');
 });
