@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include "generic_event_guard.h"
+#endif
+
 namespace {
 
 // The options the add-on always sets once libmpv is initialised, in order.
@@ -421,6 +425,11 @@ Napi::Value MpvPlayer::Attach(const Napi::CallbackInfo& info) {
 
   int64_t wid = static_cast<int64_t>(reinterpret_cast<intptr_t>(hwnd_));
   mpv_set_option(mpv_, "wid", MPV_FORMAT_INT64, &wid);
+
+#ifndef _WIN32
+  // Before libmpv can start a video output, the first time in the process.
+  generic_event_guard::Hold();
+#endif
 
   // Counted whatever it returns: libmpv marks its core initialised before
   // the steps that can fail, and a second mpv_initialize aborts the process.
