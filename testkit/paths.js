@@ -183,9 +183,10 @@ const settings = {
   // make them one after another make (npm run test:churn: 300 on Linux);
   // each test has its own default.
   sequentialPlayers: (fallback) => Number(process.env.LUMERACK_SEQUENTIAL_PLAYERS || fallback),
-  // LUMERACK_STRESS_RUNS, LUMERACK_STRESS_JOBS: how many processes the
-  // stress test starts, and how many at once.
-  stressRuns: () => Number(process.env.LUMERACK_STRESS_RUNS || 100),
+  // LUMERACK_STRESS_RUNS, LUMERACK_STRESS_JOBS: how many processes each
+  // case of the stress test starts (each case has its own default), and how
+  // many at once.
+  stressRuns: (fallback) => Number(process.env.LUMERACK_STRESS_RUNS || fallback),
   stressJobs: () => Number(process.env.LUMERACK_STRESS_JOBS || 4),
   // LUMERACK_TEST_MEDIA: the folder of the clips the real-libmpv cases play
   // under Wine (a Windows path; scripts/lib/libmpv-win-dll.js sets it).

@@ -11,7 +11,7 @@ const { runChild, caseFile } = require('../support/child');
 // The real libmpv, with its video outputs drawing: exit-time clean-up under
 // running players' threads corrupted the C heap (malloc aborts). Players
 // start one after the other here, so that a fault shown is exit's; players
-// started together are test/stress/start-together.test.js's
+// started together are test/stress/video-outputs.test.js's
 // (cases/process-exit-playing.js).
 test('sixteen playing players and process.exit(), with the host window alive or gone', { skip: host.displaySkip() }, () => {
   const cases = {
