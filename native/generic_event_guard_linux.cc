@@ -3,8 +3,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-
 namespace generic_event_guard {
 namespace {
 
@@ -44,9 +42,10 @@ bool OpenAndEnter() {
 }  // namespace
 
 bool Hold() {
-  static std::once_flag once;
-  static bool held = false;
-  std::call_once(once, [] { held = OpenAndEnter(); });
+  // Made once, by the first caller; others wait for it (a static's
+  // initialisation is thread-safe in C++11 and needs no thread-local
+  // storage, which std::call_once would bring in with ld.so).
+  static const bool held = OpenAndEnter();
   return held;
 }
 
